@@ -1,0 +1,1 @@
+#include "qt_message_box.h"

@@ -1,0 +1,1 @@
+#include "unhandled_failures.h"

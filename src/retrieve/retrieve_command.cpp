@@ -1,0 +1,1 @@
+#include "retrieve_command.h"
