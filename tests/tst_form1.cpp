@@ -1,8 +1,134 @@
+#include "form_fixture.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QtTest>
 
-class Placeholder : public QObject {
+// The window's parts, its start, the routing of its commands and its end.
+class tst_Form1 : public QObject {
     Q_OBJECT
+
+private slots:
+    void startsWithItsPartsAndTexts();
+    void caretStartsInTheNoteBox();
+    void routesExactlyFourCommands();
+    void routesEachCommand_data();
+    void routesEachCommand();
+    void enterInTheURLBoxStartsNothing();
+    void endingTheProgram_data();
+    void endingTheProgram();
 };
 
-QTEST_MAIN(Placeholder)
+void tst_Form1::startsWithItsPartsAndTexts()
+{
+    FormFixture form;
+    QCOMPARE(form.window->objectName(), QStringLiteral("Form1"));
+    QCOMPARE(form.window->windowTitle(), QStringLiteral("Vantrope"));
+    QCOMPARE(form.Command1()->text(), QStringLiteral("Retrieve HTML"));
+    QCOMPARE(form.window->findChild<QLabel *>("Label1")->text(),
+             QStringLiteral("Enter URL and hit the Retrieve Button. Then click FILE at the top "
+                            "to save code."));
+
+    const QString url = form.txtURLbox()->text();
+    QCOMPARE(url.size(), 24);
+    QVERIFY(url.startsWith(QStringLiteral("http://")));
+    QVERIFY(form.txtNote()->toPlainText().isEmpty());
+    QVERIFY(form.window->lastURL().isEmpty());
+}
+
+void tst_Form1::caretStartsInTheNoteBox()
+{
+    FormFixture form;
+    form.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.window.get()));
+    QCOMPARE(QApplication::focusWidget(), form.txtNote());
+}
+
+void tst_Form1::routesExactlyFourCommands()
+{
+    const QMetaObject &meta = Form1::staticMetaObject;
+    QStringList handlers;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+        handlers.append(QString::fromLatin1(meta.method(i).name()));
+    handlers.sort();
+    QCOMPARE(handlers, QStringList({"Command1_Click", "mnuItemExit_Click", "mnuItemHTML_Click",
+                                    "mnuItemSave_Click"}));
+}
+
+void tst_Form1::routesEachCommand_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<int>("fetches");
+    QTest::addColumn<QString>("defaultExt");
+
+    QTest::newRow("Retrieve HTML") << "Command1" << 1 << "";
+    QTest::newRow("Save As HTML") << "mnuItemHTML" << 0 << "DefaultExt=HTM";
+    QTest::newRow("Save As Text") << "mnuItemSave" << 0 << "DefaultExt=TXT";
+}
+
+void tst_Form1::routesEachCommand()
+{
+    QFETCH(QString, trigger);
+    QFETCH(int, fetches);
+    QFETCH(QString, defaultExt);
+
+    FormFixture form;
+    if (trigger == QLatin1String("Command1"))
+        QTest::mouseClick(form.Command1(), Qt::LeftButton);
+    else
+        form.action(qPrintable(trigger))->trigger();
+
+    QCOMPARE(form.inet->urls.size(), fetches);
+    QCOMPARE(form.dialog->calls.value(0), defaultExt);
+    QVERIFY(form.messages->shown.isEmpty());
+}
+
+void tst_Form1::enterInTheURLBoxStartsNothing()
+{
+    FormFixture form;
+    form.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.window.get()));
+    form.txtURLbox()->setFocus();
+    QTest::keyClick(form.txtURLbox(), Qt::Key_Return);
+    QTest::keyClick(form.txtURLbox(), Qt::Key_Enter);
+    QVERIFY(form.inet->urls.isEmpty());
+    QVERIFY(form.messages->shown.isEmpty());
+}
+
+void tst_Form1::endingTheProgram_data()
+{
+    QTest::addColumn<bool>("byExit");
+    QTest::newRow("File, Exit") << true;
+    QTest::newRow("closing the window") << false;
+}
+
+void tst_Form1::endingTheProgram()
+{
+    QFETCH(bool, byExit);
+
+    FormFixture form;
+    form.txtNote()->setPlainText(QStringLiteral("never saved"));
+    form.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.window.get()));
+
+    QTimer::singleShot(0, form.window.get(), [&] {
+        if (byExit)
+            form.action("mnuItemExit")->trigger();
+        else
+            form.window->windowHandle()->close();
+    });
+    // Should the window stay, the event loop ends with a code that fails the test.
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    guard.start(10000);
+    QCOMPARE(QApplication::exec(), 0);
+
+    QVERIFY(!form.window->isVisible());
+    QVERIFY(form.messages->shown.isEmpty());
+    QVERIFY(form.dialog->calls.isEmpty());
+}
+
+QTEST_MAIN(tst_Form1)
 #include "tst_form1.moc"

@@ -1,8 +1,252 @@
-#include <QtTest>
+#include "form_fixture.h"
+#include "note_text.h"
 
-class Placeholder : public QObject {
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
+
+// The two Save commands through a scripted dialog, writing real files in a temporary folder.
+class tst_SaveCommands : public QObject {
     Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void savedBytes_data();
+    void savedBytes();
+    void bothCommandsWriteTheSameBytes();
+    void dialogSettings_data();
+    void dialogSettings();
+    void noteIsReadAfterTheDialogCloses();
+    void cancelWritesNothing();
+    void failureLosesNothing_data();
+    void failureLosesNothing();
+    void symbolicLinkWritesItsTarget();
+    void permissionsAreKept();
+
+private:
+    QByteArray saveAs(FormFixture &form, const QString &fileName, const char *command = "mnuItemHTML");
+    QTemporaryDir m_dir;
 };
 
-QTEST_MAIN(Placeholder)
+namespace {
+
+QByteArray contents(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &fileName, const QByteArray &bytes)
+{
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Writes past this size fail as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
+
+private:
+    rlimit m_saved{};
+};
+
+} // namespace
+
+void tst_SaveCommands::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+QByteArray tst_SaveCommands::saveAs(FormFixture &form, const QString &fileName, const char *command)
+{
+    form.dialog->answers.append(fileName);
+    form.action(command)->trigger();
+    return contents(fileName);
+}
+
+void tst_SaveCommands::savedBytes_data()
+{
+    QTest::addColumn<QString>("fetched");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("empty") << "" << QByteArray("\r\n");
+    QTest::newRow("ASCII") << "<p>hello</p>" << QByteArray("<p>hello</p>\r\n");
+    QTest::newRow("non-ASCII with no-break spaces")
+        << QStringLiteral("caf\u00E9\u00A0&\u00A0\u20AC") << QByteArray("caf\xC3\xA9\xC2\xA0&\xC2\xA0\xE2\x82\xAC\r\n");
+    QTest::newRow("LF document") << "a\nb\n" << QByteArray("a\nb\n\r\n");
+    QTest::newRow("CR LF document") << "a\r\nb\r\n" << QByteArray("a\r\nb\r\n\r\n");
+    QTest::newRow("CR document") << "a\rb\r" << QByteArray("a\rb\r\r\n");
+    QTest::newRow("mixed line ends") << "a\nb\r\nc\rd\n\r\n" << QByteArray("a\nb\r\nc\rd\n\r\n\r\n");
+    QTest::newRow("CR then LF on the next line") << "a\r\r\nb" << QByteArray("a\r\r\nb\r\n");
+    QTest::newRow("U+2028 inside a line") << QStringLiteral("a\u2028b") << QByteArray("a\xE2\x80\xA8" "b\r\n");
+    QTest::newRow("U+2029 between lines") << QStringLiteral("a\u2029b") << QByteArray("a\xE2\x80\xA9" "b\r\n");
+    QTest::newRow("NUL bytes") << QString::fromUtf8("a\0b", 3) << QByteArray("a\0b\r\n", 5);
+}
+
+void tst_SaveCommands::savedBytes()
+{
+    QFETCH(QString, fetched);
+    QFETCH(QByteArray, expected);
+
+    FormFixture form;
+    form.inet->answer = [&](const QString &) { return fetched; };
+    form.txtURLbox()->setText(QStringLiteral("http://example.test/"));
+    QTest::mouseClick(form.Command1(), Qt::LeftButton);
+    QCOMPARE(saveAs(form, m_dir.filePath(QStringLiteral("page.HTM"))), expected);
+}
+
+void tst_SaveCommands::bothCommandsWriteTheSameBytes()
+{
+    FormFixture form;
+    setNoteText(*form.txtNote(), QStringLiteral("<html>\n\u00A0x\r\n</html>"));
+    const QByteArray html = saveAs(form, m_dir.filePath(QStringLiteral("same.HTM")), "mnuItemHTML");
+    const QByteArray text = saveAs(form, m_dir.filePath(QStringLiteral("same.TXT")), "mnuItemSave");
+    QCOMPARE(text, html);
+    QCOMPARE(html, QByteArray("<html>\n\xC2\xA0x\r\n</html>\r\n"));
+}
+
+void tst_SaveCommands::dialogSettings_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("Save As HTML") << "mnuItemHTML"
+                                  << QStringList{"DefaultExt=HTM",
+                                                 "Filter=HTML files (*.HTML;*.HTM)|*.HTML;*.HTM",
+                                                 "ShowSave", "FileName"};
+    QTest::newRow("Save As Text") << "mnuItemSave"
+                                  << QStringList{"DefaultExt=TXT",
+                                                 "Filter=Text files (*.TXT)|*.TXT", "ShowSave",
+                                                 "FileName"};
+}
+
+void tst_SaveCommands::dialogSettings()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, calls);
+
+    FormFixture form;
+    form.action(qPrintable(command))->trigger();
+    QCOMPARE(form.dialog->calls, calls);
+}
+
+void tst_SaveCommands::noteIsReadAfterTheDialogCloses()
+{
+    FormFixture form;
+    form.txtNote()->setPlainText(QStringLiteral("before"));
+    form.dialog->whileShown = [&] { form.txtNote()->setPlainText(QStringLiteral("after")); };
+    QCOMPARE(saveAs(form, m_dir.filePath(QStringLiteral("moment.HTM"))), QByteArray("after\r\n"));
+}
+
+void tst_SaveCommands::cancelWritesNothing()
+{
+    FormFixture form;
+    const QString fileName = m_dir.filePath(QStringLiteral("kept.HTM"));
+    form.txtNote()->setPlainText(QStringLiteral("first"));
+    QCOMPARE(saveAs(form, fileName), QByteArray("first\r\n"));
+
+    form.txtNote()->setPlainText(QStringLiteral("second"));
+    form.dialog->answers.append(QString());
+    form.action("mnuItemSave")->trigger();
+
+    QCOMPARE(contents(fileName), QByteArray("first\r\n"));
+    QVERIFY(form.messages->shown.isEmpty());
+}
+
+void tst_SaveCommands::failureLosesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("diskFull");
+
+    QTest::newRow("folder missing") << "missing/page.HTM" << "No such file or directory" << false;
+    QTest::newRow("folder not writable") << "/sys/quibbet-test.HTM" << "Permission denied"
+                                         << false;
+    QTest::newRow("a directory chosen") << "folder" << "" << false;
+    QTest::newRow("disk full") << "full.HTM" << "File too large" << true;
+    QTest::newRow("name cannot be encoded")
+        << QString(QChar(0xD800)) + QStringLiteral(".HTM") << "cannot be written" << false;
+}
+
+void tst_SaveCommands::failureLosesNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QFETCH(bool, diskFull);
+
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    const QString fileName = QDir::isAbsolutePath(name) ? name : dir.filePath(name);
+    const QByteArray earlier("<p>the earlier file</p>\r\n");
+    if (diskFull)
+        writeFile(fileName, earlier);
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    FormFixture form;
+    const QString note = QString(4096, u'x') + QStringLiteral("\nline two");
+    setNoteText(*form.txtNote(), note);
+    {
+        const FileSizeLimit limit(diskFull ? 1024 : RLIM_INFINITY);
+        form.dialog->answers.append(fileName);
+        form.action("mnuItemHTML")->trigger();
+    }
+
+    QCOMPARE(form.messages->shown.size(), 1);
+    const FakeMessageBox::Shown shown = form.messages->shown.constFirst();
+    QCOMPARE(shown.title, QStringLiteral("Quibbet"));
+    QVERIFY2(shown.prompt.contains(QDir::toNativeSeparators(fileName)), qPrintable(shown.prompt));
+    QVERIFY2(shown.prompt.contains(reason), qPrintable(shown.prompt));
+    QCOMPARE(noteText(*form.txtNote()), note);
+    if (diskFull)
+        QCOMPARE(contents(fileName), earlier);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+
+    // The program goes on and the next save works.
+    const QString good = dir.filePath(QStringLiteral("good.HTM"));
+    QCOMPARE(saveAs(form, good), (note + QStringLiteral("\r\n")).toUtf8());
+}
+
+void tst_SaveCommands::symbolicLinkWritesItsTarget()
+{
+    const QString target = m_dir.filePath(QStringLiteral("target.HTM"));
+    const QString link = m_dir.filePath(QStringLiteral("link.HTM"));
+    writeFile(target, "old");
+    QVERIFY(QFile::link(target, link));
+
+    FormFixture form;
+    form.txtNote()->setPlainText(QStringLiteral("new"));
+    saveAs(form, link);
+
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(contents(target), QByteArray("new\r\n"));
+}
+
+void tst_SaveCommands::permissionsAreKept()
+{
+    const QString fileName = m_dir.filePath(QStringLiteral("private.HTM"));
+    writeFile(fileName, "old");
+    const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QVERIFY(QFile::setPermissions(fileName, permissions));
+
+    FormFixture form;
+    form.txtNote()->setPlainText(QStringLiteral("new"));
+    QCOMPARE(saveAs(form, fileName), QByteArray("new\r\n"));
+    const auto ownerGroupOther = QFileDevice::Permissions(0x7077);
+    QCOMPARE(QFile::permissions(fileName) & ownerGroupOther, permissions);
+}
+
+QTEST_MAIN(tst_SaveCommands)
 #include "tst_save_commands.moc"

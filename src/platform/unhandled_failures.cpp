@@ -1,1 +1,17 @@
 #include "unhandled_failures.h"
+
+#include "failure.h"
+#include "message_box.h"
+
+#include <new>
+
+void reportUnhandledFailures(MessageBox &messages, const std::function<void()> &command)
+{
+    try {
+        command();
+    } catch (const Failure &failure) {
+        messages.MsgBox(failure.description());
+    } catch (const std::bad_alloc &) {
+        messages.MsgBox(QStringLiteral("Out of memory"));
+    }
+}

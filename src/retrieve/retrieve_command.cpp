@@ -1,1 +1,32 @@
 #include "retrieve_command.h"
+
+#include "failure.h"
+#include "inet.h"
+#include "message_box.h"
+#include "note_text.h"
+
+#include <QLineEdit>
+#include <new>
+
+namespace {
+// Shorter than any address worth fetching, such as "http://" alone.
+constexpr qsizetype shortestURL = 12;
+} // namespace
+
+void retrieveDocument(const RetrieveParts &form)
+{
+    try {
+        form.strURL = form.txtURLbox.text();
+        if (form.strURL.size() < shortestURL) {
+            form.messages.MsgBox(QStringLiteral("Enter valid document name in the URL box"));
+            return;
+        }
+        setNoteText(form.txtNote, form.Inet1.OpenURL(form.strURL));
+    } catch (const Cancelled &) {
+    } catch (const Failure &failure) {
+        form.messages.MsgBox(QStringLiteral("Error opening URL"), failure.description());
+    } catch (const std::bad_alloc &) {
+        form.messages.MsgBox(QStringLiteral("Error opening URL"),
+                             QStringLiteral("The document is too large to hold in memory"));
+    }
+}

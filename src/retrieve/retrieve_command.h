@@ -1,1 +1,21 @@
 #pragma once
+
+#include <QString>
+
+class Inet;
+class MessageBox;
+class QLineEdit;
+class QPlainTextEdit;
+
+// What the Retrieve command works on: the window's parts and its remembered URL.
+struct RetrieveParts {
+    QLineEdit &txtURLbox;
+    QPlainTextEdit &txtNote;
+    QString &strURL;
+    Inet &Inet1;
+    MessageBox &messages;
+};
+
+// Fetches the document named in the URL box into the note box; every failure ends in one
+// message box and leaves the note box as it was.
+void retrieveDocument(const RetrieveParts &form);

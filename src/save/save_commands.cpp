@@ -1,1 +1,27 @@
 #include "save_commands.h"
+
+#include "common_dialog.h"
+#include "note_text.h"
+#include "text_file_writer.h"
+
+SaveSettings htmlSaveSettings()
+{
+    return {QStringLiteral("HTM"), QStringLiteral("HTML files (*.HTML;*.HTM)|*.HTML;*.HTM")};
+}
+
+SaveSettings textSaveSettings()
+{
+    return {QStringLiteral("TXT"), QStringLiteral("Text files (*.TXT)|*.TXT")};
+}
+
+void saveNote(const SaveParts &form, const SaveSettings &settings)
+{
+    form.CommonDialog1.setDefaultExt(settings.defaultExt);
+    form.CommonDialog1.setFilter(settings.filter);
+    form.CommonDialog1.ShowSave();
+    const QString fileName = form.CommonDialog1.FileName();
+    if (fileName.isEmpty())
+        return;
+    // The text is read only now, after the dialog has closed.
+    form.files.writeLine(fileName, noteText(form.txtNote));
+}

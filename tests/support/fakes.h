@@ -1,0 +1,78 @@
+#pragma once
+
+#include "common_dialog.h"
+#include "failure.h"
+#include "inet.h"
+#include "message_box.h"
+
+#include <QStringList>
+#include <functional>
+#include <variant>
+
+// Answers each fetch from a script: a text, or a failure to raise.
+class FakeInet : public Inet {
+public:
+    using Answer = std::function<QString(const QString &url)>;
+
+    QString OpenURL(const QString &url) override
+    {
+        urls.append(url);
+        return answer(url);
+    }
+
+    QStringList urls;
+    Answer answer = [](const QString &) { return QString(); };
+};
+
+// Records every box shown, with the title that the user sees.
+class FakeMessageBox : public MessageBox {
+public:
+    struct Shown {
+        QString prompt;
+        QString title;
+        bool operator==(const Shown &other) const
+        {
+            return prompt == other.prompt && title == other.title;
+        }
+    };
+    QList<Shown> shown;
+
+protected:
+    void show(const QString &prompt, const QString &title) override
+    {
+        shown.append({prompt, title});
+    }
+};
+
+// Logs how the commands drive the dialog and answers ShowSave with the next scripted name
+// ("" for a cancel).
+class FakeCommonDialog : public CommonDialog {
+public:
+    void setDefaultExt(const QString &extension) override
+    {
+        calls.append(QStringLiteral("DefaultExt=") + extension);
+    }
+    void setFilter(const QString &filter) override
+    {
+        calls.append(QStringLiteral("Filter=") + filter);
+    }
+    void ShowSave() override
+    {
+        calls.append(QStringLiteral("ShowSave"));
+        if (whileShown)
+            whileShown();
+        m_fileName = answers.isEmpty() ? QString() : answers.takeFirst();
+    }
+    QString FileName() const override
+    {
+        calls.append(QStringLiteral("FileName"));
+        return m_fileName;
+    }
+
+    mutable QStringList calls;
+    QStringList answers;
+    std::function<void()> whileShown;
+
+private:
+    QString m_fileName;
+};

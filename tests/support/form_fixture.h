@@ -1,0 +1,25 @@
+#pragma once
+
+#include "fakes.h"
+#include "form1.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <memory>
+
+// A fresh Form1 over fakes, with the fakes and the parts at hand.
+struct FormFixture {
+    explicit FormFixture(std::unique_ptr<TextFileWriter> writer = nullptr,
+                         std::unique_ptr<Inet> realInet = nullptr);
+
+    FakeInet *inet = nullptr; // null when the fixture was given a real transfer
+    FakeCommonDialog *dialog = nullptr;
+    FakeMessageBox *messages = nullptr;
+    std::unique_ptr<Form1> window;
+
+    QLineEdit *txtURLbox() const { return window->findChild<QLineEdit *>("txtURLbox"); }
+    QPlainTextEdit *txtNote() const { return window->findChild<QPlainTextEdit *>("txtNote"); }
+    QPushButton *Command1() const { return window->findChild<QPushButton *>("Command1"); }
+    QAction *action(const char *name) const { return window->findChild<QAction *>(name); }
+};
