@@ -16,9 +16,10 @@ Form1::Form1(Form1Services services, QWidget *parent)
 {
     ui->setupUi(this);
 
-    // The stored geometry is the client area's; the menu bar sits above it.
+    // The stored size and position are the client area's; the menu bar sits above it.
     const int menuHeight = menuBar()->sizeHint().height();
-    setGeometry(x(), y() - menuHeight, width(), height() + menuHeight);
+    const QPoint clientArea = property("clientAreaPosition").toPoint();
+    setGeometry(clientArea.x(), clientArea.y() - menuHeight, width(), height() + menuHeight);
     ui->txtNote->setFocus();
 
     connect(ui->Command1, &QPushButton::clicked, this, [this] { runCommand(&Form1::Command1_Click); });

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what Quibbet needs to build, run and be tested on Debian 12; does nothing when all
+# of it is there already.
+set -euo pipefail
+
+packages=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev libgl-dev libcurl4-openssl-dev zlib1g-dev ca-certificates
+  # tests: a real X server and input events for the end-to-end test, a TLS certificate maker
+  xvfb xauth xdotool x11-utils openssl
+  # sanitizer and fuzzing builds
+  clang libclang-rt-14-dev
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -q
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
