@@ -60,7 +60,8 @@ void tst_CommonDialog::qtNameFilters_data()
                                << QStringList{"Pages (*.htm)", "All (*.*)"};
     QTest::newRow("empty") << "" << QStringList{};
     QTest::newRow("description without patterns") << "Pages" << QStringList{};
-    QTest::newRow("empty patterns skipped") << "Pages|;*.htm;; *.html |" << QStringList{"Pages (*.htm *.html)"};
+    QTest::newRow("empty patterns skipped")
+        << "Pages|;*.htm;; *.html |" << QStringList{"Pages (*.htm *.html)"};
 }
 
 void tst_CommonDialog::qtNameFilters()

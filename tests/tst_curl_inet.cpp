@@ -1,8 +1,485 @@
+#include "curl_inet.h"
+#include "failure.h"
+#include "http_fixture.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
+using namespace std::chrono_literals;
+
+using Routes = QList<QPair<QByteArray, HttpReply>>;
+Q_DECLARE_METATYPE(Routes)
+
+namespace {
+
+TransferLimits testLimits(qint64 maxDocumentBytes = 0)
+{
+    TransferLimits limits;
+    limits.connectTimeoutSeconds = 5;
+    limits.stallSeconds = 2;
+    if (maxDocumentBytes > 0)
+        limits.maxDocumentBytes = maxDocumentBytes;
+    return limits;
+}
+
+quint32 crc32(const QByteArray &data)
+{
+    quint32 crc = 0xffffffff;
+    for (const char byte : data) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320 & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+QByteArray littleEndian(quint32 value, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out += char(value >> (8 * i) & 0xff);
+    return out;
+}
+
+// qCompress gives a 4-byte length and then a zlib stream, which is HTTP's "deflate".
+QByteArray deflated(const QByteArray &data)
+{
+    return qCompress(data, 9).mid(4);
+}
+
+QByteArray gzipped(const QByteArray &data)
+{
+    // The zlib stream without its 2-byte head and 4-byte checksum is raw deflate.
+    const QByteArray zlib = deflated(data);
+    return QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) +
+           zlib.mid(2, zlib.size() - 6) + littleEndian(crc32(data), 4) +
+           littleEndian(quint32(data.size()), 4);
+}
+
+// Brotli without compression: one stored meta-block (at most 64 KiB) and an empty last one.
+QByteArray brotliStored(const QByteArray &data)
+{
+    // One 0 bit for a 16-bit window, ISLAST 0, four length nibbles, MLEN-1, ISUNCOMPRESSED 1.
+    const quint32 head = quint32(data.size() - 1) << 4 | 1u << 20;
+    return littleEndian(head, 3) + data + char(0x03);
+}
+
+// Zstandard without compression: one frame holding one raw block (under 256 bytes here).
+QByteArray zstdRaw(const QByteArray &data)
+{
+    const QByteArray frameHead("\x28\xb5\x2f\xfd\x20", 5); // magic, single segment, no checksum
+    const quint32 lastRawBlock = 1u | quint32(data.size()) << 3;
+    return frameHead + char(data.size()) + littleEndian(lastRawBlock, 3) + data;
+}
+
+QByteArray chunked(const QList<QByteArray> &chunks)
+{
+    QByteArray out = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"
+                     "Transfer-Encoding: chunked\r\n\r\n";
+    for (const QByteArray &chunk : chunks)
+        out += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+    return out;
+}
+
+Routes at(const QByteArray &path, const HttpReply &reply)
+{
+    return {{path, reply}};
+}
+
+QProgressDialog *progressDialog()
+{
+    return qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+}
+
+const char password[] = "hunter2";
+
+} // namespace
 
 class curl_inet : public QObject {
     Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void fetchesDocument_data();
+    void fetchesDocument();
+    void reportsFailure_data();
+    void reportsFailure();
+    void identifiesItself();
+    void refusesSelfSignedCertificate();
+    void fastTransferShowsNoProgress();
+    void cancelStopsSlowTransfer();
+    void quittingApplicationCancels();
+
+private:
+    QString resolved(QString text, const HttpFixture &server) const;
+
+    CurlLibrary m_curl;
+    QTemporaryDir m_dir;
+    QString m_fileUrl;
+    quint16 m_closedPort = 0;
 };
+
+void curl_inet::initTestCase()
+{
+    // Only loopback servers are used; a proxy from the environment would stand in the way.
+    for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ftp_proxy", "FTP_PROXY",
+                             "all_proxy", "ALL_PROXY"})
+        qunsetenv(name);
+
+    QVERIFY(m_dir.isValid());
+    QFile file(m_dir.filePath(QStringLiteral("local page.html")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<p>from a file</p>");
+    file.close();
+    m_fileUrl = QUrl::fromLocalFile(file.fileName()).toString();
+
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    m_closedPort = probe.serverPort();
+}
+
+void curl_inet::cleanup()
+{
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+// Addresses in the tables name the test's own servers by placeholder.
+QString curl_inet::resolved(QString text, const HttpFixture &server) const
+{
+    return text.replace(QLatin1String("{server}"), server.url(""))
+        .replace(QLatin1String("{port}"), QString::number(server.port()))
+        .replace(QLatin1String("{closed}"), QString::number(m_closedPort))
+        .replace(QLatin1String("{file}"), m_fileUrl);
+}
+
+void curl_inet::fetchesDocument_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<Routes>("routes");
+    QTest::addColumn<QString>("text");
+
+    const QByteArray page = "<html><body>Hello, world</body></html>";
+    const QString text = QString::fromLatin1(page);
+
+    QTest::newRow("plain") << "{server}/page" << at("/page", HttpReply::document(page)) << text;
+    QTest::newRow("redirect 302") << "{server}/old"
+                                  << Routes{{"/old", HttpReply::redirect("/new")},
+                                            {"/new", HttpReply::document(page)}}
+                                  << text;
+    QTest::newRow("redirect 301, absolute")
+        << "{server}/old"
+        << Routes{{"/old", HttpReply::redirect("{server}/new", 301)},
+                  {"/new", HttpReply::document(page)}}
+        << text;
+    QTest::newRow("gzip")
+        << "{server}/page"
+        << at("/page", HttpReply::document(gzipped(page)).header("Content-Encoding", "gzip"))
+        << text;
+    QTest::newRow("deflate")
+        << "{server}/page"
+        << at("/page", HttpReply::document(deflated(page)).header("Content-Encoding", "deflate"))
+        << text;
+    QTest::newRow("brotli")
+        << "{server}/page"
+        << at("/page", HttpReply::document(brotliStored(page)).header("Content-Encoding", "br"))
+        << text;
+    QTest::newRow("zstd")
+        << "{server}/page"
+        << at("/page", HttpReply::document(zstdRaw(page)).header("Content-Encoding", "zstd"))
+        << text;
+    QTest::newRow("chunked") << "{server}/page"
+                             << at("/page", HttpReply::raw(chunked({"<p>one", " two</p>", ""})))
+                             << "<p>one two</p>";
+    QTest::newRow("ended by closing")
+        << "{server}/page" << at("/page", HttpReply::raw("HTTP/1.1 200 OK\r\n\r\nuntil close"))
+        << "until close";
+    QTest::newRow("empty document")
+        << "{server}/page" << at("/page", HttpReply::document("")) << "";
+    QTest::newRow("windows-1251 charset")
+        << "{server}/page"
+        << at("/page",
+              HttpReply::document("\xcf\xf0\xe8\xe2\xe5\xf2", "text/html; charset=windows-1251"))
+        << QString::fromUtf8("Привет");
+    QTest::newRow("header line of 90 KB")
+        << "{server}/page"
+        << at("/page", HttpReply::document(page).header("X-Padding", QByteArray(90 * 1024, 'p')))
+        << text;
+    QTest::newRow("4 MiB document")
+        << "{server}/big" << at("/big", HttpReply::document(QByteArray(4 << 20, 'b'), "text/plain"))
+        << QString(4 << 20, u'b');
+    QTest::newRow("file:") << "{file}" << Routes{} << "<p>from a file</p>";
+    QTest::newRow("password in URL")
+        << QStringLiteral("http://user:%1@127.0.0.1:{port}/page").arg(password)
+        << at("/page", HttpReply::document(page)) << text;
+}
+
+void curl_inet::fetchesDocument()
+{
+    QFETCH(QString, url);
+    QFETCH(Routes, routes);
+    QFETCH(QString, text);
+
+    HttpFixture server;
+    for (const auto &[path, reply] : routes) {
+        HttpReply served = reply;
+        for (auto &[name, value] : served.headers)
+            value.replace("{server}", server.url("").toUtf8());
+        server.route(path, served);
+    }
+    CurlInet inet(testLimits());
+    QCOMPARE(inet.OpenURL(resolved(url, server)), text);
+}
+
+void curl_inet::reportsFailure_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<Routes>("routes");
+    QTest::addColumn<qint64>("maxDocumentBytes");
+    // The whole description, or its beginning when it ends in "...".
+    QTest::addColumn<QString>("description");
+
+    const QString withPassword = QStringLiteral("http://user:%1@").arg(password);
+    const QByteArray page(4096, 'x');
+
+    QTest::newRow("unresolvable host") << "http://nonexistent.invalid/" << Routes{} << 0LL
+                                       << "Could not resolve host nonexistent.invalid";
+    QTest::newRow("refused port") << "http://127.0.0.1:{closed}/" << Routes{} << 0LL
+                                  << "Could not connect to 127.0.0.1 port {closed}: "
+                                     "connection refused";
+    QTest::newRow("404") << "{server}/missing"
+                         << at("/missing", HttpReply::status(404, "Not Found")) << 0LL
+                         << "HTTP 404 Not Found";
+    QTest::newRow("404 without reason phrase")
+        << "{server}/missing"
+        << at("/missing", HttpReply::raw("HTTP/1.1 404 \r\nContent-Length: 0\r\n\r\n")) << 0LL
+        << "HTTP 404 Not Found";
+    QTest::newRow("500") << "{server}/broken"
+                         << at("/broken", HttpReply::status(500, "Internal Server Error", page))
+                         << 0LL << "HTTP 500 Internal Server Error";
+    QTest::newRow("redirect to 410")
+        << "{server}/old"
+        << Routes{{"/old", HttpReply::redirect("/gone")}, {"/gone", HttpReply::status(410, "Gone")}}
+        << 0LL << "HTTP 410 Gone";
+    QTest::newRow("body shorter than Content-Length")
+        << "{server}/short"
+        << at("/short", HttpReply::raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly a part"))
+        << 0LL << "The transfer ended before the whole document arrived";
+    QTest::newRow("chunked stream cut off")
+        << "{server}/cut" << at("/cut", HttpReply::raw(chunked({"<p>one", " two"}))) << 0LL
+        << "The transfer ended before the whole document arrived";
+    QTest::newRow("malformed chunk")
+        << "{server}/bad"
+        << at("/bad", HttpReply::raw(chunked({"<p>one"}) + "zz\r\nnot hex\r\n0\r\n\r\n")) << 0LL
+        << "The transfer ended before the whole document arrived...";
+    QTest::newRow("empty reply") << "{server}/nothing" << at("/nothing", HttpReply::raw("")) << 0LL
+                                 << "The server closed the connection without answering";
+    QTest::newRow("reply that is not HTTP")
+        << "{server}/odd" << at("/odd", HttpReply::raw("hello\r\n\r\n")) << 0LL
+        << "The server's reply was not understood...";
+    QTest::newRow("redirect to file:")
+        << "{server}/trap" << at("/trap", HttpReply::redirect("file:///etc/passwd")) << 0LL
+        << "The server redirected to a local file, which is not allowed";
+    QTest::newRow("redirect to gopher:")
+        << "{server}/old" << at("/old", HttpReply::redirect("gopher://127.0.0.1/")) << 0LL
+        << "The server redirected to an unsupported URL scheme \"gopher\"";
+    QTest::newRow("redirect loop") << "{server}/loop" << at("/loop", HttpReply::redirect("/loop"))
+                                   << 0LL << "Too many redirects (more than 10)";
+    QTest::newRow("unknown scheme")
+        << "gopher://127.0.0.1/" << Routes{} << 0LL << "Unsupported URL scheme \"gopher\"";
+    QTest::newRow("not a URL") << "http://exa mple.com:99999/" << Routes{} << 0LL
+                               << "The address is not a valid URL...";
+    QTest::newRow("missing file") << QUrl::fromLocalFile(m_dir.filePath("absent.html")).toString()
+                                  << Routes{} << 0LL
+                                  << "Could not read the file " + m_dir.filePath("absent.html");
+    QTest::newRow("password, unresolvable host")
+        << withPassword + "nonexistent.invalid/" << Routes{} << 0LL
+        << "Could not resolve host nonexistent.invalid";
+    QTest::newRow("password, refused port")
+        << withPassword + "127.0.0.1:{closed}/" << Routes{} << 0LL
+        << "Could not connect to 127.0.0.1 port {closed}: connection refused";
+    QTest::newRow("password, 404")
+        << withPassword + "127.0.0.1:{port}/missing" << Routes{} << 0LL << "HTTP 404 Not Found";
+    QTest::newRow("password, unknown scheme")
+        << QStringLiteral("gopher://user:%1@127.0.0.1/").arg(password) << Routes{} << 0LL
+        << "Unsupported URL scheme \"gopher\"";
+    QTest::newRow("larger than the ceiling, size announced")
+        << "{server}/page" << at("/page", HttpReply::document(page)) << 1024LL
+        << "The document is larger than 1 KiB";
+    QTest::newRow("larger than the ceiling, size unannounced")
+        << "{server}/page" << at("/page", HttpReply::raw("HTTP/1.1 200 OK\r\n\r\n" + page))
+        << 1024LL << "The document is larger than 1 KiB";
+    QTest::newRow("gzip bomb") << "{server}/bomb"
+                               << at("/bomb", HttpReply::document(gzipped(QByteArray(8 << 20, 0)))
+                                                  .header("Content-Encoding", "gzip"))
+                               << qint64(1 << 20) << "The document is larger than 1 MiB";
+    QTest::newRow("corrupt gzip") << "{server}/page"
+                                  << at("/page", HttpReply::document(gzipped(page).left(10) +
+                                                                     "certainly not deflate data")
+                                                     .header("Content-Encoding", "gzip"))
+                                  << 0LL << "The server sent damaged compressed data";
+    QTest::newRow("header line over 100 KB")
+        << "{server}/page"
+        << at("/page", HttpReply::document(page).header("X-Padding", QByteArray(100 * 1024, 'p')))
+        << 0LL << "The server's reply is too large to hold in memory";
+    QTest::newRow("server never answers")
+        << "{server}/silent" << at("/silent", HttpReply::silence()) << 0LL
+        << "The server stopped sending data (less than 16 bytes a second for 2 seconds)";
+    QTest::newRow("a byte a second")
+        << "{server}/drip" << at("/drip", HttpReply::document(page).drip(1, 1s)) << 0LL
+        << "The server stopped sending data...";
+}
+
+void curl_inet::reportsFailure()
+{
+    QFETCH(QString, url);
+    QFETCH(Routes, routes);
+    QFETCH(qint64, maxDocumentBytes);
+    QFETCH(QString, description);
+
+    HttpFixture server;
+    for (const auto &[path, reply] : routes)
+        server.route(path, reply);
+    CurlInet inet(testLimits(maxDocumentBytes));
+    try {
+        inet.OpenURL(resolved(url, server));
+        QFAIL("The transfer succeeded");
+    } catch (const Failure &failure) {
+        const QString expected = resolved(description, server);
+        if (expected.endsWith(QLatin1String("...")))
+            QVERIFY2(failure.description().startsWith(expected.chopped(3)),
+                     qPrintable(failure.description()));
+        else
+            QCOMPARE(failure.description(), expected);
+        QVERIFY(!failure.description().contains(QLatin1String(password)));
+        QVERIFY(!failure.description().contains(u'\n'));
+    }
+}
+
+void curl_inet::identifiesItself()
+{
+    HttpFixture server;
+    server.route("/page", HttpReply::document("hello"));
+    CurlInet inet(testLimits());
+    inet.OpenURL(server.url("/page"));
+
+    const QList<QByteArray> requests = server.requests();
+    QCOMPARE(requests.size(), 1);
+    QVERIFY(requests.first().startsWith("GET /page HTTP/1.1\r\n"));
+    QVERIFY(requests.first().contains("\r\nUser-Agent: Quibbet/1.00\r\n"));
+    QVERIFY(requests.first().contains("\r\nAccept-Encoding: "));
+    QVERIFY(requests.first().contains("gzip"));
+}
+
+void curl_inet::refusesSelfSignedCertificate()
+{
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty())
+        QSKIP("The openssl command serves the TLS side of this test");
+    const QString key = m_dir.filePath(QStringLiteral("key.pem"));
+    const QString certificate = m_dir.filePath(QStringLiteral("certificate.pem"));
+    QProcess make;
+    make.start(openssl, {"req", "-x509", "-newkey", "ec", "-pkeyopt",
+                         "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key, "-out",
+                         certificate, "-subj", "/CN=127.0.0.1", "-days", "2"});
+    QVERIFY(make.waitForFinished());
+    QCOMPARE(make.exitCode(), 0);
+
+    QProcess server;
+    server.start(openssl, {"s_server", "-accept", "127.0.0.1:0", "-naccept", "1", "-cert",
+                           certificate, "-key", key, "-www"});
+    // s_server names its port on a line "ACCEPT 127.0.0.1:<port>".
+    static const QRegularExpression accepting(QStringLiteral("ACCEPT 127\\.0\\.0\\.1:(\\d+)"));
+    QString output;
+    QRegularExpressionMatch match;
+    while (!(match = accepting.match(output)).hasMatch() && server.waitForReadyRead())
+        output += QString::fromUtf8(server.readAllStandardOutput());
+    QVERIFY2(match.hasMatch(), qPrintable(output));
+
+    CurlInet inet(testLimits());
+    try {
+        inet.OpenURL(QStringLiteral("https://127.0.0.1:%1/").arg(match.captured(1)));
+        QFAIL("The transfer succeeded");
+    } catch (const Failure &failure) {
+        QCOMPARE(failure.description(),
+                 "The server's certificate could not be verified: self-signed certificate");
+    }
+    server.kill();
+    server.waitForFinished();
+}
+
+void curl_inet::fastTransferShowsNoProgress()
+{
+    HttpFixture server;
+    server.route("/page", HttpReply::document("quick"));
+    bool progressShown = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] { progressShown |= progressDialog() != nullptr; });
+    watch.start(10);
+
+    CurlInet inet(testLimits());
+    QCOMPARE(inet.OpenURL(server.url("/page")), QStringLiteral("quick"));
+    QVERIFY(!progressShown);
+}
+
+void curl_inet::cancelStopsSlowTransfer()
+{
+    HttpFixture server;
+    // 64 KiB at 10 KiB a second: slow, yet well above the stall limit.
+    server.route("/slow", HttpReply::document(QByteArray(64 * 1024, 's')).drip(1024, 100ms));
+    TransferLimits limits = testLimits();
+    limits.progressDelayMs = 100;
+    CurlInet inet(limits);
+
+    QString shown;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        QProgressDialog *dialog = progressDialog();
+        if (!dialog || !shown.isEmpty() || !dialog->labelText().contains(QLatin1String(" of ")))
+            return;
+        shown = dialog->labelText();
+        dialog->findChild<QPushButton *>()->click();
+    });
+    watch.start(20);
+
+    QVERIFY_THROWS_EXCEPTION(Cancelled, inet.OpenURL(server.url("/slow")));
+    QVERIFY2(QRegularExpression(QStringLiteral("^Received .+ of 64 KiB$")).match(shown).hasMatch(),
+             qPrintable(shown));
+}
+
+void curl_inet::quittingApplicationCancels()
+{
+    HttpFixture server;
+    server.route("/slow", HttpReply::document(QByteArray(64 * 1024, 's')).drip(1024, 100ms));
+    server.route("/after", HttpReply::document("after").drip(1, 20ms));
+    TransferLimits limits = testLimits();
+    limits.progressDelayMs = 100;
+    CurlInet inet(limits);
+
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (progressDialog()) {
+            watch.stop();
+            QCoreApplication::exit(0);
+        }
+    });
+    watch.start(20);
+    QVERIFY_THROWS_EXCEPTION(Cancelled, inet.OpenURL(server.url("/slow")));
+
+    // After exit() every event loop returns at once until the application's own loop has run.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    QCOMPARE(inet.OpenURL(server.url("/after")), QStringLiteral("after"));
+}
 
 QTEST_MAIN(curl_inet)
 #include "tst_curl_inet.moc"

@@ -39,8 +39,8 @@ void tst_RetrieveCommand::lengthCheck_data()
     QTest::newRow("12 characters") << "http://a.bcd" << true;
     QTest::newRow("12 spaces") << QString(12, u' ') << true;
     QTest::newRow("spaces around are not trimmed") << "  http://x/  " << true;
-    QTest::newRow("9 characters and an emoji count 11") << QStringLiteral("http://ab\U0001F600")
-                                                        << false;
+    QTest::newRow("9 characters and an emoji count 11")
+        << QStringLiteral("http://ab\U0001F600") << false;
     QTest::newRow("10 characters and an emoji count 12")
         << QStringLiteral("http://abc\U0001F600") << true;
     QTest::newRow("no usable address still goes to the fetch") << "not an address" << true;

@@ -27,7 +27,8 @@ private slots:
     void permissionsAreKept();
 
 private:
-    QByteArray saveAs(FormFixture &form, const QString &fileName, const char *command = "mnuItemHTML");
+    QByteArray saveAs(FormFixture &form, const QString &fileName,
+                      const char *command = "mnuItemHTML");
     QTemporaryDir m_dir;
 };
 
@@ -85,14 +86,20 @@ void tst_SaveCommands::savedBytes_data()
     QTest::newRow("empty") << "" << QByteArray("\r\n");
     QTest::newRow("ASCII") << "<p>hello</p>" << QByteArray("<p>hello</p>\r\n");
     QTest::newRow("non-ASCII with no-break spaces")
-        << QStringLiteral("caf\u00E9\u00A0&\u00A0\u20AC") << QByteArray("caf\xC3\xA9\xC2\xA0&\xC2\xA0\xE2\x82\xAC\r\n");
+        << QStringLiteral("caf\u00E9\u00A0&\u00A0\u20AC")
+        << QByteArray("caf\xC3\xA9\xC2\xA0&\xC2\xA0\xE2\x82\xAC\r\n");
     QTest::newRow("LF document") << "a\nb\n" << QByteArray("a\nb\n\r\n");
     QTest::newRow("CR LF document") << "a\r\nb\r\n" << QByteArray("a\r\nb\r\n\r\n");
     QTest::newRow("CR document") << "a\rb\r" << QByteArray("a\rb\r\r\n");
-    QTest::newRow("mixed line ends") << "a\nb\r\nc\rd\n\r\n" << QByteArray("a\nb\r\nc\rd\n\r\n\r\n");
+    QTest::newRow("mixed line ends") << "a\nb\r\nc\rd\n\r\n"
+                                     << QByteArray("a\nb\r\nc\rd\n\r\n\r\n");
     QTest::newRow("CR then LF on the next line") << "a\r\r\nb" << QByteArray("a\r\r\nb\r\n");
-    QTest::newRow("U+2028 inside a line") << QStringLiteral("a\u2028b") << QByteArray("a\xE2\x80\xA8" "b\r\n");
-    QTest::newRow("U+2029 between lines") << QStringLiteral("a\u2029b") << QByteArray("a\xE2\x80\xA9" "b\r\n");
+    QTest::newRow("U+2028 inside a line") << QStringLiteral("a\u2028b")
+                                          << QByteArray("a\xE2\x80\xA8"
+                                                        "b\r\n");
+    QTest::newRow("U+2029 between lines") << QStringLiteral("a\u2029b")
+                                          << QByteArray("a\xE2\x80\xA9"
+                                                        "b\r\n");
     QTest::newRow("NUL bytes") << QString::fromUtf8("a\0b", 3) << QByteArray("a\0b\r\n", 5);
 }
 
@@ -172,11 +179,14 @@ void tst_SaveCommands::failureLosesNothing_data()
     QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("diskFull");
 
-    QTest::newRow("folder missing") << "missing/page.HTM" << "No such file or directory" << false;
-    QTest::newRow("folder not writable") << "/sys/quibbet-test.HTM" << "Permission denied"
-                                         << false;
-    QTest::newRow("a directory chosen") << "folder" << "" << false;
-    QTest::newRow("disk full") << "full.HTM" << "File too large" << true;
+    QTest::newRow("folder missing") << "missing/page.HTM"
+                                    << "No such file or directory" << false;
+    QTest::newRow("folder not writable") << "/sys/quibbet-test.HTM"
+                                         << "Permission denied" << false;
+    QTest::newRow("a directory chosen") << "folder"
+                                        << "" << false;
+    QTest::newRow("disk full") << "full.HTM"
+                               << "File too large" << true;
     QTest::newRow("name cannot be encoded")
         << QString(QChar(0xD800)) + QStringLiteral(".HTM") << "cannot be written" << false;
 }
@@ -193,7 +203,8 @@ void tst_SaveCommands::failureLosesNothing()
     const QByteArray earlier("<p>the earlier file</p>\r\n");
     if (diskFull)
         writeFile(fileName, earlier);
-    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList before =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
     FormFixture form;
     const QString note = QString(4096, u'x') + QStringLiteral("\nline two");
@@ -212,7 +223,8 @@ void tst_SaveCommands::failureLosesNothing()
     QCOMPARE(noteText(*form.txtNote()), note);
     if (diskFull)
         QCOMPARE(contents(fileName), earlier);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             before);
 
     // The program goes on and the next save works.
     const QString good = dir.filePath(QStringLiteral("good.HTM"));

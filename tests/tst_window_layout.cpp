@@ -26,10 +26,7 @@ private slots:
 
 private:
     QColor pixelAt(QPoint clientPoint);
-    QWidget *part(const QString &name) const
-    {
-        return m_form->window->findChild<QWidget *>(name);
-    }
+    QWidget *part(const QString &name) const { return m_form->window->findChild<QWidget *>(name); }
     std::unique_ptr<FormFixture> m_form;
 };
 

@@ -22,7 +22,8 @@ Form1::Form1(Form1Services services, QWidget *parent)
     setGeometry(clientArea.x(), clientArea.y() - menuHeight, width(), height() + menuHeight);
     ui->txtNote->setFocus();
 
-    connect(ui->Command1, &QPushButton::clicked, this, [this] { runCommand(&Form1::Command1_Click); });
+    connect(ui->Command1, &QPushButton::clicked, this,
+            [this] { runCommand(&Form1::Command1_Click); });
     connect(ui->mnuItemHTML, &QAction::triggered, this,
             [this] { runCommand(&Form1::mnuItemHTML_Click); });
     connect(ui->mnuItemSave, &QAction::triggered, this,

@@ -10,8 +10,8 @@ QStringList toQtNameFilters(const QString &filter)
             pattern = pattern.trimmed();
         patterns.removeAll(QString());
         if (!patterns.isEmpty())
-            nameFilters.append(QStringLiteral("%1 (%2)").arg(fields.at(i).trimmed(),
-                                                             patterns.join(u' ')));
+            nameFilters.append(
+                QStringLiteral("%1 (%2)").arg(fields.at(i).trimmed(), patterns.join(u' ')));
     }
     return nameFilters;
 }

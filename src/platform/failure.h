@@ -9,7 +9,8 @@
 class Failure : public std::exception {
 public:
     explicit Failure(QString description)
-        : m_description(std::move(description)), m_what(m_description.toUtf8())
+        : m_description(std::move(description))
+        , m_what(m_description.toUtf8())
     {
     }
     const QString &description() const { return m_description; }

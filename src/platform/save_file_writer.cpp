@@ -11,8 +11,8 @@ namespace {
 
 [[noreturn]] void failSaving(const QString &fileName, const QString &reason)
 {
-    throw Failure(QStringLiteral("Cannot save %1: %2")
-                      .arg(QDir::toNativeSeparators(fileName), reason));
+    throw Failure(
+        QStringLiteral("Cannot save %1: %2").arg(QDir::toNativeSeparators(fileName), reason));
 }
 
 // Unbuffered writes in a loop: a buffered QSaveFile can report a short write on a full disk

@@ -1,7 +1,168 @@
 #include "text_decoding.h"
 
-// Placeholder until the full sniffing lands.
-QString decodeDocument(const QByteArray &bytes, const QByteArray &)
+#include "charset_prescan.h"
+#include "content_type.h"
+#include "encoding_labels.h"
+
+#include <QStringDecoder>
+
+#include <cstring>
+#include <optional>
+
+namespace {
+
+bool mayDeclareCharsetInMarkup(const QByteArray &essence)
 {
-    return QString::fromUtf8(bytes);
+    // Browsers sniff documents of unknown type too, so those may well be HTML.
+    return essence.isEmpty() || essence == "text/html" || essence == "application/xhtml+xml" ||
+           essence == "unknown/unknown" || essence == "application/unknown" || essence == "*/*";
+}
+
+// Qt's UTF-16 decoders pass unpaired surrogates through; browsers show U+FFFD for them.
+void replaceLoneSurrogates(QString &text)
+{
+    QChar *c = text.data();
+    QChar *const end = c + text.size();
+    while (c != end) {
+        if (c->isHighSurrogate() && c + 1 != end && c[1].isLowSurrogate()) {
+            c += 2;
+            continue;
+        }
+        if (c->isSurrogate())
+            *c = QChar::ReplacementCharacter;
+        ++c;
+    }
+}
+
+QString decodeUnicode(QByteArrayView bytes, QStringConverter::Encoding encoding)
+{
+    // Any byte-order mark has been taken off already, so a U+FEFF still at the start is text.
+    // Stateless turns a sequence cut short by the end of the document into U+FFFD.
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless |
+                                         QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (encoding != QStringConverter::Utf8)
+        replaceLoneSurrogates(text);
+    return text;
+}
+
+// ICU's IBM PC code pages (IBM866 and Shift_JIS here) trade 0x1A, 0x1C and 0x7F around the way DOS
+// did; browsers read those bytes as ASCII.
+bool swapsPcControls(const char *decoderName)
+{
+    QStringDecoder probe(decoderName);
+    const QString decoded = probe.decode(QByteArrayView("\x1a", 1));
+    return decoded.size() == 1 && decoded.front() == QChar(0x1c);
+}
+
+// Within decoded text that holds no U+001A from the document itself, a U+001A is ICU's stand-in
+// for invalid input.
+void finishPiece(QChar *begin, QChar *end, bool pcControls)
+{
+    for (QChar *c = begin; c != end; ++c) {
+        switch (c->unicode()) {
+        case 0x1a:
+            *c = QChar::ReplacementCharacter;
+            break;
+        case 0x1c:
+            if (pcControls)
+                *c = QChar(0x1a);
+            break;
+        case 0x7f:
+            if (pcControls)
+                *c = QChar(0x1c);
+            break;
+        }
+    }
+}
+
+// ICU shows some invalid input as U+001A instead of U+FFFD, and a document may hold that character
+// for real. So the input is decoded in pieces that each end after the byte(s) decoding to U+001A:
+// those come out last, and any other U+001A in the piece stands for invalid input.
+std::optional<QString> decodeLegacy(QByteArrayView bytes, const char *decoderName)
+{
+    QStringDecoder decoder(decoderName);
+    if (!decoder.isValid())
+        return std::nullopt;
+    const bool pcControls = swapsPcControls(decoderName);
+    const char subByte = pcControls ? '\x7f' : '\x1a';
+    // Line feeds after the end make the decoder give up on a sequence cut short there.
+    const QByteArrayView flush("\n\n\n\n");
+
+    QString text(decoder.requiredSpace(bytes.size() + flush.size()), Qt::Uninitialized);
+    QChar *out = text.data();
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        const auto *found = static_cast<const char *>(
+            std::memchr(bytes.data() + pos, subByte, size_t(bytes.size() - pos)));
+        qsizetype end = found ? found - bytes.data() + 1 : bytes.size();
+        qsizetype subBytes = found ? 1 : 0;
+        while (found && end < bytes.size() && bytes[end] == subByte) {
+            ++end;
+            ++subBytes;
+        }
+
+        QChar *const begin = out;
+        out = decoder.appendToBuffer(out, bytes.sliced(pos, end - pos));
+        QChar *real = out;
+        while (subBytes > 0 && real != begin && real[-1] == QChar(0x1a)) {
+            --real;
+            --subBytes;
+        }
+        finishPiece(begin, real, pcControls);
+        for (QChar *c = real; c != out; ++c)
+            *c = QLatin1Char(subByte);
+        pos = end;
+    }
+
+    QChar *const begin = out;
+    out = decoder.appendToBuffer(out, flush);
+    while (out != begin && out[-1] == u'\n')
+        --out;
+    finishPiece(begin, out, pcControls);
+
+    text.truncate(out - text.constData());
+    return text;
+}
+
+std::optional<QString> decodeAs(QByteArrayView bytes, const TextEncoding *encoding)
+{
+    if (!encoding || !encoding->decoderName)
+        return std::nullopt;
+    // Qt decodes the Unicode encodings itself; everything else goes through ICU.
+    if (std::optional<QStringConverter::Encoding> builtIn =
+            QStringConverter::encodingForName(encoding->decoderName))
+        return decodeUnicode(bytes, *builtIn);
+    return decodeLegacy(bytes, encoding->decoderName);
+}
+
+} // namespace
+
+QString decodeDocument(const QByteArray &bytes, const QByteArray &contentType)
+{
+    const QByteArrayView data(bytes);
+    if (data.startsWith("\xef\xbb\xbf"))
+        return decodeUnicode(data.sliced(3), QStringConverter::Utf8);
+    if (data.startsWith("\xff\xfe"))
+        return decodeUnicode(data.sliced(2), QStringConverter::Utf16LE);
+    if (data.startsWith("\xfe\xff"))
+        return decodeUnicode(data.sliced(2), QStringConverter::Utf16BE);
+
+    const ContentType type = parseContentType(contentType);
+    if (std::optional<QString> text = decodeAs(data, encodingForLabel(type.charset)))
+        return std::move(*text);
+    if (mayDeclareCharsetInMarkup(type.essence)) {
+        if (std::optional<QString> text = decodeAs(data, prescanForEncoding(data)))
+            return std::move(*text);
+    }
+
+    QStringDecoder utf8(QStringConverter::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(data);
+    if (!utf8.hasError())
+        return text;
+    text = QString(); // let go of it before decoding again
+    if (std::optional<QString> legacy = decodeLegacy(data, "windows-1252"))
+        return std::move(*legacy);
+    // Without ICU there is no windows-1252 decoder; Latin-1 differs from it only in 0x80-0x9F.
+    return QString::fromLatin1(bytes);
 }
