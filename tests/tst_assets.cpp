@@ -236,7 +236,7 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         for (const char *line : {"[Desktop Entry]", "Type=Application", "Name=Quibbet",
-                                 "Exec=quibbet", "Icon=quibbet", "Categories=Network;Development;"})
+                                 "Exec=quibbet", "Icon=quibbet", "Categories=Development;WebDevelopment;"})
             QTest::newRow(line) << QString::fromLatin1(line);
     }
 

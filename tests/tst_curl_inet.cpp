@@ -189,6 +189,16 @@ void curl_inet::fetchesDocument_data()
         << "{server}/page"
         << at("/page", HttpReply::document(deflated(page)).header("Content-Encoding", "deflate"))
         << text;
+    QTest::newRow("raw deflate")
+        << "{server}/page"
+        << at("/page", HttpReply::document(deflated(page).mid(2, deflated(page).size() - 6))
+                           .header("Content-Encoding", "deflate"))
+        << text;
+    QTest::newRow("gzip, then brotli")
+        << "{server}/page"
+        << at("/page", HttpReply::document(brotliStored(gzipped(page)))
+                           .header("Content-Encoding", "gzip, br"))
+        << text;
     QTest::newRow("brotli")
         << "{server}/page"
         << at("/page", HttpReply::document(brotliStored(page)).header("Content-Encoding", "br"))
@@ -327,6 +337,25 @@ void curl_inet::reportsFailure_data()
                                                                      "certainly not deflate data")
                                                      .header("Content-Encoding", "gzip"))
                                   << 0LL << "The server sent damaged compressed data";
+    QTest::newRow("gzip cut short, length complete")
+        << "{server}/page"
+        << at("/page",
+              HttpReply::document(gzipped(page).chopped(8)).header("Content-Encoding", "gzip"))
+        << 0LL << "The transfer ended before the whole document arrived";
+    QTest::newRow("brotli cut short, length complete")
+        << "{server}/page"
+        << at("/page",
+              HttpReply::document(brotliStored(page).chopped(1)).header("Content-Encoding", "br"))
+        << 0LL << "The transfer ended before the whole document arrived";
+    QTest::newRow("zstd cut short, length complete")
+        << "{server}/page"
+        << at("/page", HttpReply::document(zstdRaw("<p>short</p>").chopped(5))
+                           .header("Content-Encoding", "zstd"))
+        << 0LL << "The transfer ended before the whole document arrived";
+    QTest::newRow("unknown content coding")
+        << "{server}/page"
+        << at("/page", HttpReply::document(page).header("Content-Encoding", "compress")) << 0LL
+        << "The server sent the document in an unknown encoding \"compress\"";
     QTest::newRow("header line over 100 KB")
         << "{server}/page"
         << at("/page", HttpReply::document(page).header("X-Padding", QByteArray(100 * 1024, 'p')))

@@ -185,8 +185,9 @@ CurlTransfer::CurlTransfer(const QString &url, const TransferLimits &limits)
     checkSetup(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, redirectSchemes));
     checkSetup(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L));
     checkSetup(curl_easy_setopt(easy, CURLOPT_MAXREDIRS, limits.maxRedirects));
-    // Empty means every encoding this libcurl can decode.
-    checkSetup(curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, ""));
+    // Compressed bodies are undone here, where a stream that stops short is noticed.
+    checkSetup(curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, ContentDecoding::acceptEncoding()));
+    checkSetup(curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L));
     const QByteArray userAgent = (applicationTitle() + u'/' + applicationVersion()).toUtf8();
     checkSetup(curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent.constData()));
     checkSetup(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds));
@@ -227,6 +228,10 @@ void CurlTransfer::perform()
     if (code != CURLE_OK) {
         m_body.clear();
         throw Failure(oneLine(describeFailure(code)));
+    }
+    if (m_decoding && !m_decoding->complete()) {
+        m_body.clear();
+        throw Failure(endedEarly());
     }
 }
 
@@ -297,6 +302,8 @@ QString CurlTransfer::describeFailure(CURLcode code) const
     switch (code) {
     case CURLE_WRITE_ERROR:
     case CURLE_FILESIZE_EXCEEDED:
+        if (!m_receiveFailure.isEmpty())
+            return m_receiveFailure;
         if (m_outOfMemory)
             return tooLargeToHold();
         if (m_tooLarge || code == CURLE_FILESIZE_EXCEEDED)
@@ -354,8 +361,6 @@ QString CurlTransfer::describeFailure(CURLcode code) const
         return QStringLiteral("The server closed the connection without answering");
     case CURLE_WEIRD_SERVER_REPLY:
         return QStringLiteral("The server's reply was not understood (%1)").arg(detail);
-    case CURLE_BAD_CONTENT_ENCODING:
-        return QStringLiteral("The server sent damaged compressed data");
     case CURLE_TOO_MANY_REDIRECTS:
         return QStringLiteral("Too many redirects (more than %1)").arg(m_limits.maxRedirects);
     case CURLE_PEER_FAILED_VERIFICATION:
@@ -381,17 +386,40 @@ QString CurlTransfer::describeFailure(CURLcode code) const
     return detail;
 }
 
-bool CurlTransfer::appendBody(const char *data, size_t bytes) noexcept
+bool CurlTransfer::receive(const char *data, size_t bytes) noexcept
 {
     // A refused request's own page is not wanted; stop reading it.
     if (m_httpStatus >= 400)
         return false;
+    try {
+        if (!m_decoding && !m_contentEncoding.isEmpty())
+            m_decoding = std::make_unique<ContentDecoding>(
+                m_contentEncoding,
+                [this](const char *decoded, size_t size) { return appendBody(decoded, size); });
+    } catch (const Failure &failure) {
+        m_receiveFailure = failure.description();
+        return false;
+    } catch (const std::bad_alloc &) {
+        m_outOfMemory = true;
+        return false;
+    }
+    if (!m_decoding)
+        return appendBody(data, bytes);
+    if (m_decoding->feed(data, bytes))
+        return true;
+    if (!m_tooLarge && !m_outOfMemory)
+        m_receiveFailure = QStringLiteral("The server sent damaged compressed data");
+    return false;
+}
+
+bool CurlTransfer::appendBody(const char *data, size_t bytes) noexcept
+{
     if (qint64(bytes) > m_limits.maxDocumentBytes - m_body.size()) {
         m_tooLarge = true;
         return false;
     }
     try {
-        if (m_body.isEmpty()) {
+        if (m_body.isEmpty() && !m_decoding) {
             // One allocation for an announced size instead of repeated growth.
             curl_off_t announced = -1;
             curl_easy_getinfo(m_easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
@@ -418,17 +446,24 @@ void CurlTransfer::readHeaderLine(const QByteArray &line)
         m_httpStatus = statusLine.mid(codeStart, codeEnd - codeStart).toInt();
         m_httpReason = statusLine.mid(codeEnd + 1);
         m_contentType.clear();
+        m_contentEncoding.clear();
         return;
     }
     const qsizetype colon = line.indexOf(':');
-    if (colon > 0 && line.left(colon).trimmed().compare("content-type", Qt::CaseInsensitive) == 0)
+    if (colon <= 0)
+        return;
+    const QByteArray name = line.left(colon).trimmed();
+    if (name.compare("content-type", Qt::CaseInsensitive) == 0)
         m_contentType = line.mid(colon + 1).trimmed();
+    else if (name.compare("content-encoding", Qt::CaseInsensitive) == 0)
+        m_contentEncoding +=
+            (m_contentEncoding.isEmpty() ? "" : ",") + line.mid(colon + 1).trimmed();
 }
 
 size_t CurlTransfer::onBody(char *data, size_t size, size_t count, void *transfer)
 {
     const size_t bytes = size * count;
-    return static_cast<CurlTransfer *>(transfer)->appendBody(data, bytes) ? bytes : 0;
+    return static_cast<CurlTransfer *>(transfer)->receive(data, bytes) ? bytes : 0;
 }
 
 size_t CurlTransfer::onHeader(char *data, size_t size, size_t count, void *transfer)

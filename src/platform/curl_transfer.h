@@ -1,5 +1,7 @@
 #pragma once
 
+#include "content_decoding.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -55,6 +57,7 @@ private:
     QString describeFailure(CURLcode code) const;
     QString describeHttpStatus(long status) const;
     QByteArray effectiveUrl() const;
+    bool receive(const char *data, size_t bytes) noexcept;
     bool appendBody(const char *data, size_t bytes) noexcept;
     void readHeaderLine(const QByteArray &line);
 
@@ -70,6 +73,9 @@ private:
 
     QByteArray m_body;
     QByteArray m_contentType;
+    QByteArray m_contentEncoding;
+    std::unique_ptr<ContentDecoding> m_decoding;
+    QString m_receiveFailure;
     int m_httpStatus = 0;
     QByteArray m_httpReason;
     bool m_tooLarge = false;
