@@ -235,8 +235,9 @@ private slots:
     void desktopEntry_data()
     {
         QTest::addColumn<QString>("line");
-        for (const char *line : {"[Desktop Entry]", "Type=Application", "Name=Quibbet",
-                                 "Exec=quibbet", "Icon=quibbet", "Categories=Development;WebDevelopment;"})
+        for (const char *line :
+             {"[Desktop Entry]", "Type=Application", "Name=Quibbet", "Exec=quibbet", "Icon=quibbet",
+              "Categories=Development;WebDevelopment;"})
             QTest::newRow(line) << QString::fromLatin1(line);
     }
 

@@ -1,3 +1,4 @@
+#include "compressed_bodies.h"
 #include "curl_inet.h"
 #include "failure.h"
 #include "http_fixture.h"
@@ -28,56 +29,6 @@ TransferLimits testLimits(qint64 maxDocumentBytes = 0)
     if (maxDocumentBytes > 0)
         limits.maxDocumentBytes = maxDocumentBytes;
     return limits;
-}
-
-quint32 crc32(const QByteArray &data)
-{
-    quint32 crc = 0xffffffff;
-    for (const char byte : data) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320 & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
-QByteArray littleEndian(quint32 value, int bytes)
-{
-    QByteArray out;
-    for (int i = 0; i < bytes; ++i)
-        out += char(value >> (8 * i) & 0xff);
-    return out;
-}
-
-// qCompress gives a 4-byte length and then a zlib stream, which is HTTP's "deflate".
-QByteArray deflated(const QByteArray &data)
-{
-    return qCompress(data, 9).mid(4);
-}
-
-QByteArray gzipped(const QByteArray &data)
-{
-    // The zlib stream without its 2-byte head and 4-byte checksum is raw deflate.
-    const QByteArray zlib = deflated(data);
-    return QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) +
-           zlib.mid(2, zlib.size() - 6) + littleEndian(crc32(data), 4) +
-           littleEndian(quint32(data.size()), 4);
-}
-
-// Brotli without compression: one stored meta-block (at most 64 KiB) and an empty last one.
-QByteArray brotliStored(const QByteArray &data)
-{
-    // One 0 bit for a 16-bit window, ISLAST 0, four length nibbles, MLEN-1, ISUNCOMPRESSED 1.
-    const quint32 head = quint32(data.size() - 1) << 4 | 1u << 20;
-    return littleEndian(head, 3) + data + char(0x03);
-}
-
-// Zstandard without compression: one frame holding one raw block (under 256 bytes here).
-QByteArray zstdRaw(const QByteArray &data)
-{
-    const QByteArray frameHead("\x28\xb5\x2f\xfd\x20", 5); // magic, single segment, no checksum
-    const quint32 lastRawBlock = 1u | quint32(data.size()) << 3;
-    return frameHead + char(data.size()) + littleEndian(lastRawBlock, 3) + data;
 }
 
 QByteArray chunked(const QList<QByteArray> &chunks)
