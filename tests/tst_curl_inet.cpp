@@ -175,6 +175,19 @@ void curl_inet::fetchesDocument_data()
         << "{server}/page"
         << at("/page", HttpReply::document(page).header("X-Padding", QByteArray(90 * 1024, 'p')))
         << text;
+    QTest::newRow("binary body, a PNG")
+        << "{server}/png"
+        << at("/png",
+              HttpReply::document(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "image/png"))
+        << QStringLiteral("\u2030PNG\r\n\x1a\n") + QString(3, QChar(0)) + QStringLiteral("\rIHDR");
+    QTest::newRow("NUL bytes") << "{server}/nul"
+                               << at("/nul",
+                                     HttpReply::document(QByteArray("a\0\0b\0", 5), "text/plain"))
+                               << QString::fromUtf8("a\0\0b\0", 5);
+    QTest::newRow("charset that does not exist")
+        << "{server}/page"
+        << at("/page", HttpReply::document("caf\xc3\xa9", "text/html; charset=x-no-such-charset"))
+        << QStringLiteral("caf\u00e9");
     QTest::newRow("4 MiB document")
         << "{server}/big" << at("/big", HttpReply::document(QByteArray(4 << 20, 'b'), "text/plain"))
         << QString(4 << 20, u'b');
@@ -283,6 +296,10 @@ void curl_inet::reportsFailure_data()
                                << at("/bomb", HttpReply::document(gzipped(QByteArray(8 << 20, 0)))
                                                   .header("Content-Encoding", "gzip"))
                                << qint64(1 << 20) << "The document is larger than 1 MiB";
+    QTest::newRow("gzip bomb of 8 GiB, default ceiling")
+        << "{server}/bomb"
+        << at("/bomb", HttpReply::document(gzipBomb(8 << 10)).header("Content-Encoding", "gzip"))
+        << 0LL << "The document is larger than 256 MiB";
     QTest::newRow("corrupt gzip") << "{server}/page"
                                   << at("/page", HttpReply::document(gzipped(page).left(10) +
                                                                      "certainly not deflate data")

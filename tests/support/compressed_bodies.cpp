@@ -35,6 +35,36 @@ QByteArray gzipped(const QByteArray &data)
     return zlibCompressed(data, 15 + 16);
 }
 
+QByteArray gzipBomb(int mebibytes)
+{
+    // After a full flush each block stands alone, so one compressed mebibyte can be repeated.
+    const QByteArray zeros(1 << 20, '\0');
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    const auto run = [&](const QByteArray &input, int flush) {
+        QByteArray out(64 * 1024, '\0');
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input.constData()));
+        stream.avail_in = uInt(input.size());
+        stream.next_out = reinterpret_cast<Bytef *>(out.data());
+        stream.avail_out = uInt(out.size());
+        deflate(&stream, flush);
+        out.resize(out.size() - qsizetype(stream.avail_out));
+        return out;
+    };
+    const QByteArray headAndFirst = run(zeros, Z_FULL_FLUSH);
+    const QByteArray block = run(zeros, Z_FULL_FLUSH);
+    const QByteArray finish = run(QByteArray(), Z_FINISH).chopped(8);
+    deflateEnd(&stream);
+
+    const uLong crcOfOne =
+        crc32(0, reinterpret_cast<const Bytef *>(zeros.constData()), uInt(zeros.size()));
+    uLong crc = crcOfOne;
+    for (int i = 1; i < mebibytes; ++i)
+        crc = crc32_combine(crc, crcOfOne, zeros.size());
+    return headAndFirst + block.repeated(mebibytes - 1) + finish + littleEndian(quint32(crc), 4) +
+           littleEndian(quint32(quint64(mebibytes) << 20), 4);
+}
+
 QByteArray deflated(const QByteArray &data)
 {
     return zlibCompressed(data, 15);

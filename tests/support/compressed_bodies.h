@@ -4,6 +4,8 @@
 
 // Response bodies in each content coding, built in the test itself.
 QByteArray gzipped(const QByteArray &data);
+// A small gzip body that inflates to `mebibytes` MiB of zeros, built without compressing them.
+QByteArray gzipBomb(int mebibytes);
 // HTTP's "deflate": a zlib stream.
 QByteArray deflated(const QByteArray &data);
 // Brotli without compression: one stored meta-block (at most 64 KiB) and an empty last one.
