@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config dpkg-dev file
   qt6-base-dev libgl-dev libcurl4-openssl-dev zlib1g-dev libbrotli-dev libzstd-dev ca-certificates
-  # tests: a real X server and input events for the end-to-end test, a TLS certificate maker
-  xvfb xauth xdotool x11-utils openssl desktop-file-utils
+  # tests: a real X server, a window manager and input events for the end-to-end test, a TLS
+  # certificate maker
+  xvfb xauth xdotool x11-utils openbox wmctrl openssl desktop-file-utils
   # sanitizer and fuzzing builds
   clang libclang-rt-14-dev
 )

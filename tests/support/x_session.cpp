@@ -1,0 +1,253 @@
+#include "x_session.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace {
+
+// Long enough for a loaded machine; only a failing test waits this long.
+constexpr int deadlineMs = 20000;
+
+} // namespace
+
+ChildProcess::ChildProcess()
+{
+    setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
+ChildProcess::~ChildProcess()
+{
+    stop();
+}
+
+void ChildProcess::stop()
+{
+    if (state() == QProcess::NotRunning)
+        return;
+    terminate();
+    if (!waitForFinished(5000)) {
+        kill();
+        waitForFinished(5000);
+    }
+}
+
+XSession::XSession() = default;
+XSession::~XSession() = default;
+
+bool XSession::start()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    if (!m_home->isValid()) {
+        m_error = QStringLiteral("cannot make a home folder: %1").arg(m_home->errorString());
+        return false;
+    }
+    QDir(m_home->path()).mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(m_home->filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    // Other X servers starting on the machine at the same moment can make a start fail; a
+    // fresh try goes on another display.
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        if (startServer() && startWindowManager())
+            return true;
+        qInfo().noquote() << "Starting an X session, try" << attempt << "failed:" << m_error;
+        m_windowManager.reset();
+        m_server.reset();
+    }
+    return false;
+}
+
+bool XSession::startServer()
+{
+    // The server picks a free display itself and writes its number on the given descriptor.
+    m_server = std::make_unique<ChildProcess>();
+    m_server->start(QStringLiteral("Xvfb"),
+                    {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    QDeadlineTimer deadline(deadlineMs);
+    QByteArray number;
+    while (!number.endsWith('\n') && !deadline.hasExpired() &&
+           m_server->state() != QProcess::NotRunning) {
+        m_server->waitForReadyRead(100);
+        number += m_server->readAllStandardOutput();
+    }
+    if (!number.endsWith('\n')) {
+        m_error = QStringLiteral("Xvfb did not start: %1 %2")
+                      .arg(m_server->errorString(),
+                           QString::fromLocal8Bit(m_server->readAllStandardError()));
+        return false;
+    }
+    m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+
+    // The number comes as soon as the server listens, which can be before it lets clients in.
+    const bool serving = QTest::qWaitFor(
+        [this] {
+            return m_server->state() == QProcess::NotRunning || run(QStringLiteral("xdpyinfo"), {});
+        },
+        deadlineMs);
+    if (!serving || m_server->state() == QProcess::NotRunning) {
+        m_error = QStringLiteral("Xvfb on %1 lets no client in: %2")
+                      .arg(m_display, QString::fromLocal8Bit(m_server->readAllStandardError()));
+        return false;
+    }
+    return true;
+}
+
+// A window manager is what turns a close request into WM_DELETE_WINDOW, as on a desktop.
+bool XSession::startWindowManager()
+{
+    m_windowManager = std::make_unique<ChildProcess>();
+    m_windowManager->setProcessEnvironment(environment());
+    m_windowManager->setProcessChannelMode(QProcess::MergedChannels);
+    m_windowManager->start(QStringLiteral("openbox"), {"--sm-disable"});
+    // The root window names the window manager's process: ours, on our server.
+    const QByteArray ours = "= " + QByteArray::number(m_windowManager->processId());
+    const bool managing = QTest::qWaitFor(
+        [&] {
+            QByteArray pid;
+            return m_windowManager->state() == QProcess::NotRunning ||
+                   (run(QStringLiteral("xprop"), {"-root", "_OPENBOX_PID"}, &pid) &&
+                    pid.trimmed().endsWith(ours));
+        },
+        deadlineMs);
+    if (!managing || m_windowManager->state() == QProcess::NotRunning) {
+        m_error = QStringLiteral("openbox did not start on %1: %2 %3; Xvfb: %4")
+                      .arg(m_display, m_windowManager->errorString(),
+                           QString::fromLocal8Bit(m_windowManager->readAll()),
+                           QString::fromLocal8Bit(m_server->readAllStandardError()));
+        return false;
+    }
+    return true;
+}
+
+QProcessEnvironment XSession::environment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Whatever desktop the test runs in must not reach the programs on this display.
+    for (const char *name :
+         {"WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS",
+          "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "QT_QPA_PLATFORMTHEME", "QT_SCALE_FACTOR",
+          "QT_SCREEN_SCALE_FACTORS", "QT_IM_MODULE", "XMODIFIERS"})
+        environment.remove(QString::fromLatin1(name));
+    const QString home = m_home->path();
+    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    return environment;
+}
+
+bool XSession::run(const QString &program, const QStringList &arguments, QByteArray *output) const
+{
+    QProcess tool;
+    tool.setProcessEnvironment(environment());
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(deadlineMs)) {
+        tool.kill();
+        tool.waitForFinished();
+        return false;
+    }
+    if (output)
+        *output = tool.readAllStandardOutput();
+    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+QStringList XSession::windows(const QStringList &search) const
+{
+    QByteArray found;
+    if (!run(QStringLiteral("xdotool"), QStringList{"search", "--onlyvisible"} + search, &found))
+        return {};
+    return QString::fromLatin1(found).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString XSession::waitForWindow(const QStringList &search) const
+{
+    QStringList found;
+    if (!QTest::qWaitFor([&] { return (found = windows(search)).size() == 1; }, deadlineMs))
+        return {};
+    return found.constFirst();
+}
+
+bool XSession::waitForNoWindow(const QStringList &search) const
+{
+    return QTest::qWaitFor([&] { return windows(search).isEmpty(); }, deadlineMs);
+}
+
+QString XSession::waitForMenu(const QStringList &search) const
+{
+    QString menu;
+    const bool open = QTest::qWaitFor(
+        [&] {
+            for (const QString &window : windows(search)) {
+                QByteArray type;
+                if (run(QStringLiteral("xprop"), {"-id", window, "_NET_WM_WINDOW_TYPE"}, &type) &&
+                    type.contains("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU")) {
+                    menu = window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        deadlineMs);
+    return open ? menu : QString();
+}
+
+bool XSession::waitForActive(const QString &window) const
+{
+    return QTest::qWaitFor(
+        [&] {
+            QByteArray active;
+            return run(QStringLiteral("xdotool"), {"getactivewindow"}, &active) &&
+                   active.trimmed() == window.toLatin1();
+        },
+        deadlineMs);
+}
+
+QString XSession::title(const QString &window) const
+{
+    QByteArray name;
+    run(QStringLiteral("xdotool"), {"getwindowname", window}, &name);
+    if (name.endsWith('\n'))
+        name.chop(1);
+    return QString::fromUtf8(name);
+}
+
+QSize XSession::size(const QString &window) const
+{
+    QByteArray geometry;
+    if (!run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window}, &geometry))
+        return {};
+    QSize size;
+    for (const QByteArray &line : geometry.split('\n')) {
+        if (line.startsWith("WIDTH="))
+            size.setWidth(line.mid(6).toInt());
+        else if (line.startsWith("HEIGHT="))
+            size.setHeight(line.mid(7).toInt());
+    }
+    return size;
+}
+
+bool XSession::click(const QString &window, QPoint position) const
+{
+    return run(QStringLiteral("xdotool"),
+               {"mousemove", "--window", window, QString::number(position.x()),
+                QString::number(position.y()), "click", "1"});
+}
+
+bool XSession::key(const QString &keys) const
+{
+    return run(QStringLiteral("xdotool"),
+               QStringList{"key"} + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+}
+
+bool XSession::type(const QString &text) const
+{
+    return run(QStringLiteral("xdotool"), {"type", "--delay", "12", "--", text});
+}
