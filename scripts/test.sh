@@ -14,7 +14,7 @@ ctest --test-dir build --output-on-failure
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIBBET_SANITIZE=ON
 cmake --build build-asan
-ctest --test-dir build-asan --output-on-failure
+LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" ctest --test-dir build-asan --output-on-failure
 
 bash scripts/fuzz.sh
 bash scripts/package.sh

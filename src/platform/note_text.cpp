@@ -4,7 +4,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <array>
-#include <vector>
 
 namespace {
 
@@ -37,21 +36,19 @@ int breakAt(const QString &text, qsizetype i)
 
 void setNoteText(QPlainTextEdit &box, const QString &text)
 {
-    std::vector<signed char> kinds;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const int kind = breakAt(text, i);
-        if (kind == userTyped)
-            continue;
-        kinds.push_back(static_cast<signed char>(kind));
-        i += breaks[kind].size() - 1;
-    }
-
     box.setPlainText(text);
 
-    QTextBlock block = box.document()->firstBlock().next();
-    for (const signed char kind : kinds) {
-        block.setUserState(kind);
-        block = block.next();
+    // Each block holds the text up to the next break, so the blocks' lengths lead from break to
+    // break without reading every character of a large document.
+    qsizetype at = 0;
+    QTextBlock block = box.document()->firstBlock();
+    for (QTextBlock next = block.next(); next.isValid(); block = next, next = next.next()) {
+        at += block.length() - 1;
+        const int kind = at < text.size() ? breakAt(text, at) : userTyped;
+        if (kind == userTyped)
+            break; // the document split the text elsewhere: leave the rest as typed
+        next.setUserState(kind);
+        at += breaks[kind].size();
     }
 }
 

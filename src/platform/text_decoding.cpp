@@ -59,18 +59,25 @@ bool swapsPcControls(const char *decoderName)
 // for invalid input.
 void finishPiece(QChar *begin, QChar *end, bool pcControls)
 {
+    if (!pcControls) {
+        // Qt's vectorised search, since a piece seldom holds one: a plain loop over every
+        // character took longer than ICU's decoding itself.
+        const QStringView piece(begin, end);
+        for (qsizetype at = piece.indexOf(QChar(0x1a)); at >= 0;
+             at = piece.indexOf(QChar(0x1a), at + 1))
+            begin[at] = QChar::ReplacementCharacter;
+        return;
+    }
     for (QChar *c = begin; c != end; ++c) {
         switch (c->unicode()) {
         case 0x1a:
             *c = QChar::ReplacementCharacter;
             break;
         case 0x1c:
-            if (pcControls)
-                *c = QChar(0x1a);
+            *c = QChar(0x1a);
             break;
         case 0x7f:
-            if (pcControls)
-                *c = QChar(0x1c);
+            *c = QChar(0x1c);
             break;
         }
     }

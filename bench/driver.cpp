@@ -1,0 +1,281 @@
+#include "driver.h"
+
+#include "bench_documents.h"
+#include "compressed_bodies.h"
+#include "http_fixture.h"
+
+#include <QCoreApplication>
+#include <QMap>
+#include <QProcess>
+#include <QSysInfo>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <utility>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr qsizetype MiB = qsizetype(1) << 20;
+constexpr double timeTarget = 1.15;
+constexpr double memoryTarget = 1.25;
+constexpr double gapTarget = 100;
+constexpr double startupTarget = 1.3;
+
+struct Case {
+    QString name;
+    QByteArray path;
+    HttpReply reply;
+    // What the floor decodes with: the document's charset, known in advance.
+    QByteArray charset;
+};
+
+QList<Case> makeCases()
+{
+    const QByteArray utf8 = "text/html; charset=utf-8";
+    const QByteArray html10 = multiLineHtml(10 * MiB);
+    return {
+        {"1 MB, multi-line", "/lines-1", HttpReply::document(multiLineHtml(MiB), utf8), "utf-8"},
+        {"10 MB, multi-line", "/lines-10", HttpReply::document(html10, utf8), "utf-8"},
+        {"50 MB, multi-line", "/lines-50", HttpReply::document(multiLineHtml(50 * MiB), utf8),
+         "utf-8"},
+        {"1 MB, one line", "/minified-1", HttpReply::document(singleLineHtml(MiB), utf8), "utf-8"},
+        {"5 MB, one line", "/minified-5", HttpReply::document(singleLineHtml(5 * MiB), utf8),
+         "utf-8"},
+        {"10 MB, windows-1251", "/cp1251-10",
+         HttpReply::document(cyrillicHtml(10 * MiB), "text/html; charset=windows-1251"),
+         "windows-1251"},
+        {"10 MB, gzip", "/gzip-10",
+         HttpReply::document(gzipped(html10), utf8).header("Content-Encoding", "gzip"), "utf-8"},
+    };
+}
+
+// The 50 MB page again, in 200 pieces of 256 KiB one every 12 ms: about 2.5 seconds.
+HttpReply slowDocument(const QList<Case> &cases)
+{
+    for (const Case &c : cases)
+        if (c.path == "/lines-50")
+            return HttpReply(c.reply).drip(256 * 1024, 12ms);
+    return {};
+}
+
+using Figures = QMap<QByteArray, double>;
+
+// The steady clock is the system's monotonic clock, the same in every process.
+qint64 nanosecondsNow()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Runs this program with arguments and reads the "name=value" lines that it prints.
+bool runChild(const QStringList &arguments, Figures &figures)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    const qint64 startedNs = nanosecondsNow();
+    child.start(QCoreApplication::applicationFilePath(), QStringList{"child"} + arguments);
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0) {
+        // Qt's warnings on the way are noise unless the child failed.
+        std::fprintf(stderr, "child %s failed:\n%s\n", qPrintable(arguments.join(u' ')),
+                     child.readAllStandardError().constData());
+        return false;
+    }
+    figures.clear();
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0)
+            figures.insert(line.left(equals), line.mid(equals + 1).toDouble());
+    }
+    if (figures.contains("at_ns"))
+        figures.insert("from_spawn_ms", (figures.value("at_ns") - double(startedNs)) / 1e6);
+    return true;
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+const char *verdict(double ratio, double target)
+{
+    return ratio <= target ? "ok" : "OVER";
+}
+
+void printMachine(int reps)
+{
+    QProcess lscpu;
+    lscpu.start(QStringLiteral("lscpu"), {});
+    lscpu.waitForFinished();
+    QByteArray model;
+    for (const QByteArray &line : lscpu.readAllStandardOutput().split('\n'))
+        if (line.startsWith("Model name:"))
+            model = line.mid(11).trimmed();
+    std::printf("machine: %s, %d cores, %s; Qt %s; medians of %d alternating runs\n\n",
+                model.constData(), QThread::idealThreadCount(),
+                qPrintable(QSysInfo::prettyProductName()), qVersion(), reps);
+}
+
+bool selected(const QString &only, const QString &name)
+{
+    return only.isEmpty() || name.contains(only, Qt::CaseInsensitive);
+}
+
+void runRetrieveCases(HttpFixture &server, const QList<Case> &cases, int reps, const QString &only)
+{
+    bool headed = false;
+    for (const Case &c : cases) {
+        if (!selected(only, c.name))
+            continue;
+        if (!std::exchange(headed, true))
+            std::printf("%-22s %10s %10s %6s     %9s %9s %6s\n", "document", "ours ms", "floor ms",
+                        "ratio", "ours MiB", "floor MiB", "ratio");
+        const QString url = server.url(c.path);
+        QList<double> ourMs, floorMs, ourKiB, floorKiB;
+        for (int rep = 0; rep < reps; ++rep) {
+            Figures ours, floor;
+            // Alternating which goes first spreads any drift of the machine over both.
+            const bool oursFirst = rep % 2 == 0;
+            bool fine = true;
+            if (oursFirst)
+                fine = runChild({"ours", url}, ours);
+            fine = fine && runChild({"floor", url, QString::fromLatin1(c.charset)}, floor);
+            if (!oursFirst)
+                fine = fine && runChild({"ours", url}, ours);
+            if (!fine)
+                continue;
+            ourMs += ours.value("ms");
+            floorMs += floor.value("ms");
+            ourKiB += ours.value("peak_kib");
+            floorKiB += floor.value("peak_kib");
+        }
+        const double timeRatio = median(ourMs) / median(floorMs);
+        const double memoryRatio = median(ourKiB) / median(floorKiB);
+        std::printf("%-22s %10.1f %10.1f %6.2f %-4s %9.1f %9.1f %6.2f %s\n", qPrintable(c.name),
+                    median(ourMs), median(floorMs), timeRatio, verdict(timeRatio, timeTarget),
+                    median(ourKiB) / 1024, median(floorKiB) / 1024, memoryRatio,
+                    verdict(memoryRatio, memoryTarget));
+        std::fflush(stdout);
+    }
+}
+
+void runResponsiveness(HttpFixture &server, int reps)
+{
+    QList<double> transfer, assignment, total;
+    double worstGap = 0;
+    double worstGapEnd = 0;
+    for (int rep = 0; rep < reps; ++rep) {
+        Figures figures;
+        if (!runChild({"responsiveness", server.url("/slow-50")}, figures))
+            continue;
+        transfer += figures.value("transfer_gap_ms");
+        assignment += figures.value("assignment_ms");
+        total += figures.value("total_ms");
+        if (transfer.last() > worstGap) {
+            worstGap = transfer.last();
+            worstGapEnd = figures.value("transfer_gap_end_ms");
+        }
+    }
+    std::printf("\nresponsiveness, 50 MB arriving over about 2.5 s (%d runs):\n",
+                int(total.size()));
+    std::printf("  longest gap between GUI events during the transfer: median %.1f ms, worst "
+                "%.1f ms (ending %.0f ms after the click)  %s (target < %.0f ms)\n",
+                median(transfer), worstGap, worstGapEnd, worstGap < gapTarget ? "ok" : "OVER",
+                gapTarget);
+    std::printf("  final assignment until shown (blocks by nature): median %.1f ms\n",
+                median(assignment));
+    std::printf("  click until shown: median %.1f ms\n", median(total));
+    std::fflush(stdout);
+}
+
+void runStartup(int reps)
+{
+    QList<double> ourMs, bareMs, ourSpawn, bareSpawn;
+    for (int rep = 0; rep < reps; ++rep) {
+        Figures ours, bare;
+        const bool oursFirst = rep % 2 == 0;
+        bool fine = true;
+        if (oursFirst)
+            fine = runChild({"startup-ours"}, ours);
+        fine = fine && runChild({"startup-bare"}, bare);
+        if (!oursFirst)
+            fine = fine && runChild({"startup-ours"}, ours);
+        if (!fine)
+            continue;
+        ourMs += ours.value("ms");
+        bareMs += bare.value("ms");
+        ourSpawn += ours.value("from_spawn_ms");
+        bareSpawn += bare.value("from_spawn_ms");
+    }
+    const double ratio = median(ourMs) / median(bareMs);
+    const double spawnRatio = median(ourSpawn) / median(bareSpawn);
+    std::printf("\nstart-up to the first painted window (%d runs each):\n", int(ourMs.size()));
+    std::printf("  %-38s %8s %8s %6s\n", "", "ours ms", "bare ms", "ratio");
+    std::printf("  %-38s %8.1f %8.1f %6.2f %s\n", "QApplication creation to first paint",
+                median(ourMs), median(bareMs), ratio, verdict(ratio, startupTarget));
+    std::printf("  %-38s %8.1f %8.1f %6.2f %s\n", "process spawn to first paint", median(ourSpawn),
+                median(bareSpawn), spawnRatio, verdict(spawnRatio, startupTarget));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int runBenchmarks(const QStringList &arguments)
+{
+    int reps = 5;
+    QString only;
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--reps"))
+            reps = qMax(1, arguments[i + 1].toInt());
+        else if (arguments[i] == QLatin1String("--only"))
+            only = arguments[i + 1];
+    }
+
+    std::fprintf(stderr, "making the documents...\n");
+    HttpFixture server;
+    const QList<Case> cases = makeCases();
+    for (const Case &c : cases)
+        server.route(c.path, c.reply);
+    server.route("/slow-50", slowDocument(cases));
+
+    printMachine(reps);
+    runRetrieveCases(server, cases, reps, only);
+    if (selected(only, QStringLiteral("responsiveness")))
+        runResponsiveness(server, qMin(reps, 3));
+    if (selected(only, QStringLiteral("startup")))
+        runStartup(2 * reps);
+    return 0;
+}
+
+int serveDocuments()
+{
+    HttpFixture server;
+    const QList<Case> cases = makeCases();
+    for (const Case &c : cases) {
+        server.route(c.path, c.reply);
+        std::printf("%-22s %s (%s)\n", qPrintable(c.name), qPrintable(server.url(c.path)),
+                    c.charset.constData());
+    }
+    server.route("/slow-50", slowDocument(cases));
+    std::printf("%-22s %s\n", "50 MB, slow", qPrintable(server.url("/slow-50")));
+    std::printf("serving until stdin closes\n");
+    std::fflush(stdout);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    return 0;
+}

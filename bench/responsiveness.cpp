@@ -1,0 +1,71 @@
+#include "responsiveness.h"
+
+#include "curl_inet.h"
+#include "form_fixture.h"
+#include "paint_watcher.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+#include <vector>
+
+int measureResponsiveness(int &argc, char **argv, const QString &url)
+{
+    const CurlLibrary curl;
+    QApplication app(argc, argv);
+    FormFixture form(nullptr, std::make_unique<CurlInet>());
+    form.txtURLbox()->setText(url);
+    form.window->show();
+    if (!waitForPaint(*form.window->centralWidget()))
+        return 1;
+
+    QElapsedTimer clock;
+    std::vector<qint64> ticks;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] { ticks.push_back(clock.nsecsElapsed()); });
+
+    qint64 assignedAt = -1;
+    qint64 shownAt = -1;
+    auto *watcher = new PaintWatcher(*form.txtNote()->viewport(), [&] {
+        shownAt = clock.nsecsElapsed();
+        QCoreApplication::quit();
+    });
+    QObject::connect(form.txtNote(), &QPlainTextEdit::textChanged, watcher, [&] {
+        assignedAt = clock.nsecsElapsed();
+        watcher->arm();
+    });
+    QTimer::singleShot(0, &app, [&] {
+        clock.start();
+        ticks.push_back(0);
+        tick.start();
+        form.Command1()->click();
+        if (!form.messages->shown.isEmpty())
+            QCoreApplication::exit(1);
+    });
+    if (QCoreApplication::exec() != 0 || assignedAt < 0) {
+        std::fprintf(stderr, "the document was not retrieved\n");
+        return 1;
+    }
+
+    qint64 transferGap = 0;
+    qint64 gapEnd = 0;
+    qint64 lastTick = 0;
+    for (const qint64 at : ticks) {
+        if (at > assignedAt)
+            break;
+        if (at - lastTick > transferGap) {
+            transferGap = at - lastTick;
+            gapEnd = at;
+        }
+        lastTick = at;
+    }
+    std::printf("transfer_gap_ms=%.3f\ntransfer_gap_end_ms=%.3f\nassignment_ms=%.3f\n"
+                "total_ms=%.3f\n",
+                double(transferGap) / 1e6, double(gapEnd) / 1e6, double(shownAt - lastTick) / 1e6,
+                double(shownAt) / 1e6);
+    return 0;
+}

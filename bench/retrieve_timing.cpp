@@ -1,0 +1,95 @@
+#include "retrieve_timing.h"
+
+#include "curl_inet.h"
+#include "floor_fetch.h"
+#include "form_fixture.h"
+#include "note_box.h"
+#include "paint_watcher.h"
+#include "peak_memory.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int giveUpMs = 300000;
+
+// Starts the clock, runs fill, and stops it at the end of the first paint of the box after
+// its text changed. fill returns why it failed, or nothing.
+int timeUntilShown(QPlainTextEdit &box, const std::function<QString()> &fill)
+{
+    QElapsedTimer clock;
+    double ms = 0;
+    auto *watcher = new PaintWatcher(*box.viewport(), [&ms, &clock] {
+        ms = double(clock.nsecsElapsed()) / 1e6;
+        QCoreApplication::quit();
+    });
+    QObject::connect(&box, &QPlainTextEdit::textChanged, watcher, &PaintWatcher::arm);
+
+    QString failure;
+    QTimer::singleShot(0, &box, [&] {
+        clock.start();
+        failure = fill();
+        if (!failure.isEmpty())
+            QCoreApplication::exit(1);
+    });
+    QTimer::singleShot(giveUpMs, &box, [&failure] {
+        failure = QStringLiteral("the text was not shown in time");
+        QCoreApplication::exit(1);
+    });
+    if (QCoreApplication::exec() != 0) {
+        std::fprintf(stderr, "%s\n", qPrintable(failure));
+        return 1;
+    }
+    std::printf("ms=%.3f\npeak_kib=%lld\n", ms, peakResidentKiB());
+    return 0;
+}
+
+} // namespace
+
+int timeOurRetrieve(int &argc, char **argv, const QString &url)
+{
+    const CurlLibrary curl;
+    QApplication app(argc, argv);
+    FormFixture form(nullptr, std::make_unique<CurlInet>());
+    form.txtURLbox()->setText(url);
+    form.window->show();
+    if (!waitForPaint(*form.window->centralWidget()))
+        return 1;
+    return timeUntilShown(*form.txtNote(), [&form] {
+        form.Command1()->click();
+        const auto &shown = form.messages->shown;
+        return shown.isEmpty() ? QString()
+                               : shown.last().prompt + QStringLiteral(": ") + shown.last().title;
+    });
+}
+
+int timeFloorRetrieve(int &argc, char **argv, const QString &url, const QByteArray &charset)
+{
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    QApplication app(argc, argv);
+    QPlainTextEdit box;
+    shapeLikeNote(box);
+    box.show();
+    if (!waitForPaint(box))
+        return 1;
+    const int status = timeUntilShown(box, [&box, &url, &charset] {
+        QByteArray bytes = fetchWithBareCurl(url.toUtf8());
+        if (bytes.isEmpty())
+            return QStringLiteral("the bare transfer failed");
+        QStringDecoder decoder(charset.constData());
+        const QString text = decoder.decode(bytes);
+        bytes = QByteArray();
+        box.setPlainText(text);
+        return QString();
+    });
+    curl_global_cleanup();
+    return status;
+}

@@ -1,0 +1,62 @@
+#include "startup.h"
+
+#include "application.h"
+#include "curl_inet.h"
+#include "form1.h"
+#include "paint_watcher.h"
+#include "qt_common_dialog.h"
+#include "qt_message_box.h"
+#include "save_file_writer.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
+#include <cstdio>
+
+namespace {
+
+int reportFirstPaint(QWidget &painted, std::chrono::steady_clock::time_point start)
+{
+    if (!waitForPaint(painted))
+        return 1;
+    const auto now = std::chrono::steady_clock::now();
+    std::printf(
+        "ms=%.3f\nat_ns=%lld\n", std::chrono::duration<double, std::milli>(now - start).count(),
+        static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count()));
+    return 0;
+}
+
+} // namespace
+
+int timeOurStartup(int &argc, char **argv, std::chrono::steady_clock::time_point start)
+{
+    // What main.cpp does.
+    const CurlLibrary curl;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(applicationTitle());
+    QApplication::setApplicationVersion(applicationVersion());
+    Form1 window({std::make_unique<CurlInet>(), std::make_unique<QtCommonDialog>(),
+                  std::make_unique<QtMessageBox>(), std::make_unique<SaveFileWriter>()});
+    window.show();
+    return reportFirstPaint(*window.centralWidget(), start);
+}
+
+int timeBareStartup(int &argc, char **argv, std::chrono::steady_clock::time_point start)
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    auto *central = new QWidget;
+    central->setObjectName(QStringLiteral("centralwidget"));
+    central->setStyleSheet(QStringLiteral("#centralwidget {"
+                                          "  background-color: rgb(192, 192, 192);"
+                                          "  background-image: url(:/background.jpg);"
+                                          "  background-repeat: no-repeat;"
+                                          "  background-position: top left;"
+                                          "  background-origin: border;"
+                                          "}"));
+    window.setCentralWidget(central);
+    window.setGeometry(73, 120, 806, 758);
+    window.show();
+    return reportFirstPaint(*central, start);
+}

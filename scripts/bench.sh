@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds Quibbet's benchmark in build-bench and runs it: the Retrieve command against a bare
+# floor, responsiveness during a slow transfer, and start-up. Extra arguments go to the
+# benchmark: --reps N (default 5), --only WORD (e.g. "gzip", "startup").
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build-bench --target quibbet_bench
+QT_QPA_PLATFORM=offscreen build-bench/bench/quibbet_bench "$@"
