@@ -18,6 +18,7 @@ using namespace std::chrono_literals;
 
 using Routes = QList<QPair<QByteArray, HttpReply>>;
 Q_DECLARE_METATYPE(Routes)
+Q_DECLARE_METATYPE(HttpReply)
 
 namespace {
 
@@ -67,6 +68,7 @@ private slots:
     void identifiesItself();
     void refusesSelfSignedCertificate();
     void fastTransferShowsNoProgress();
+    void cancelStopsSlowTransfer_data();
     void cancelStopsSlowTransfer();
     void quittingApplicationCancels();
 
@@ -428,11 +430,26 @@ void curl_inet::fastTransferShowsNoProgress()
     QVERIFY(!progressShown);
 }
 
+void curl_inet::cancelStopsSlowTransfer_data()
+{
+    QTest::addColumn<HttpReply>("reply");
+    QTest::addColumn<QString>("label");
+
+    // 64 KiB at 10 KiB a second: slow, yet well above the stall limit.
+    QTest::newRow("while the document drips in")
+        << HttpReply::document(QByteArray(64 * 1024, 's')).drip(1024, 100ms)
+        << "^Received .+ of 64 KiB$";
+    QTest::newRow("while the server has not answered")
+        << HttpReply::silence() << "^Waiting for the server...$";
+}
+
 void curl_inet::cancelStopsSlowTransfer()
 {
+    QFETCH(HttpReply, reply);
+    QFETCH(QString, label);
+
     HttpFixture server;
-    // 64 KiB at 10 KiB a second: slow, yet well above the stall limit.
-    server.route("/slow", HttpReply::document(QByteArray(64 * 1024, 's')).drip(1024, 100ms));
+    server.route("/slow", reply);
     TransferLimits limits = testLimits();
     limits.progressDelayMs = 100;
     CurlInet inet(limits);
@@ -441,7 +458,8 @@ void curl_inet::cancelStopsSlowTransfer()
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
         QProgressDialog *dialog = progressDialog();
-        if (!dialog || !shown.isEmpty() || !dialog->labelText().contains(QLatin1String(" of ")))
+        if (!dialog || !shown.isEmpty() ||
+            !QRegularExpression(label).match(dialog->labelText()).hasMatch())
             return;
         shown = dialog->labelText();
         dialog->findChild<QPushButton *>()->click();
@@ -449,8 +467,7 @@ void curl_inet::cancelStopsSlowTransfer()
     watch.start(20);
 
     QVERIFY_THROWS_EXCEPTION(Cancelled, inet.OpenURL(server.url("/slow")));
-    QVERIFY2(QRegularExpression(QStringLiteral("^Received .+ of 64 KiB$")).match(shown).hasMatch(),
-             qPrintable(shown));
+    QVERIFY2(QRegularExpression(label).match(shown).hasMatch(), qPrintable(shown));
 }
 
 void curl_inet::quittingApplicationCancels()
