@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace std::chrono_literals;
 
 using Routes = QList<QPair<QByteArray, HttpReply>>;
@@ -66,6 +68,9 @@ private slots:
     void reportsFailure_data();
     void reportsFailure();
     void identifiesItself();
+    void sendsTheAddressAsTyped_data();
+    void sendsTheAddressAsTyped();
+    void refusesProxyAnswerForFtp();
     void refusesSelfSignedCertificate();
     void fastTransferShowsNoProgress();
     void cancelStopsSlowTransfer_data();
@@ -94,6 +99,9 @@ void curl_inet::initTestCase()
     file.write("<p>from a file</p>");
     file.close();
     m_fileUrl = QUrl::fromLocalFile(file.fileName()).toString();
+    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder")));
+    QCOMPARE(mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("pipe"))).constData(), 0600),
+             0);
 
     QTcpServer probe;
     QVERIFY(probe.listen(QHostAddress::LocalHost));
@@ -144,8 +152,13 @@ void curl_inet::fetchesDocument_data()
         << text;
     QTest::newRow("raw deflate")
         << "{server}/page"
-        << at("/page", HttpReply::document(deflated(page).mid(2, deflated(page).size() - 6))
-                           .header("Content-Encoding", "deflate"))
+        << at("/page", HttpReply::document(rawDeflated(page)).header("Content-Encoding", "deflate"))
+        << text;
+    QTest::newRow("raw deflate, a byte at a time")
+        << "{server}/page"
+        << at("/page", HttpReply::document(rawDeflated(page))
+                           .header("Content-Encoding", "deflate")
+                           .drip(1, 5ms))
         << text;
     QTest::newRow("gzip, then brotli")
         << "{server}/page"
@@ -307,6 +320,12 @@ void curl_inet::reportsFailure_data()
                                                                      "certainly not deflate data")
                                                      .header("Content-Encoding", "gzip"))
                                   << 0LL << "The server sent damaged compressed data";
+    QTest::newRow("a folder") << QUrl::fromLocalFile(m_dir.filePath("folder")).toString()
+                              << Routes{} << 0LL
+                              << m_dir.filePath("folder") + " is a folder, not a document";
+    QTest::newRow("a named pipe") << QUrl::fromLocalFile(m_dir.filePath("pipe")).toString()
+                                  << Routes{} << 0LL
+                                  << m_dir.filePath("pipe") + " is not a regular file";
     QTest::newRow("gzip cut short, length complete")
         << "{server}/page"
         << at("/page",
@@ -377,6 +396,46 @@ void curl_inet::identifiesItself()
     QVERIFY(requests.first().contains("\r\nUser-Agent: Quibbet/1.00\r\n"));
     QVERIFY(requests.first().contains("\r\nAccept-Encoding: "));
     QVERIFY(requests.first().contains("gzip"));
+}
+
+void curl_inet::sendsTheAddressAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("requested");
+
+    QTest::newRow("escapes kept, a stray % too")
+        << "/a%41?q=50%25off&r=100%" << QByteArray("/a%41?q=50%25off&r=100%");
+    QTest::newRow("reserved characters kept") << "/x|{y}~" << QByteArray("/x|{y}~");
+    QTest::newRow("spaces and letters encoded")
+        << QStringLiteral("/a b/\u00e9") << QByteArray("/a%20b/%C3%A9");
+}
+
+void curl_inet::sendsTheAddressAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, requested);
+
+    HttpFixture server;
+    CurlInet inet(testLimits());
+    QVERIFY_THROWS_EXCEPTION(Failure, inet.OpenURL(server.url("") + typed));
+    QCOMPARE(server.requests().size(), 1);
+    QVERIFY2(server.requests().first().startsWith("GET " + requested + " HTTP/1.1\r\n"),
+             server.requests().first().constData());
+}
+
+void curl_inet::refusesProxyAnswerForFtp()
+{
+    HttpFixture proxy;
+    qputenv("ftp_proxy", proxy.url("").toUtf8());
+    CurlInet inet(testLimits());
+    QString description;
+    try {
+        inet.OpenURL(QStringLiteral("ftp://127.0.0.1/file.txt"));
+    } catch (const Failure &failure) {
+        description = failure.description();
+    }
+    qunsetenv("ftp_proxy");
+    QCOMPARE(description, QStringLiteral("HTTP 404 Not Found"));
 }
 
 void curl_inet::refusesSelfSignedCertificate()

@@ -29,34 +29,61 @@ protected:
 
 namespace {
 
-// gzip and zlib-wrapped deflate; raw deflate too, which some servers send as "deflate".
+// gzip, and "deflate", which servers send zlib-wrapped or, against the standard, raw.
 class ZlibStage : public ContentDecoding::Stage {
 public:
-    explicit ZlibStage(bool mayBeRaw)
-        : m_mayBeRaw(mayBeRaw)
+    enum class Coding { Gzip, Deflate };
+
+    explicit ZlibStage(Coding coding)
     {
-        start(15 + 32);
+        if (coding == Coding::Gzip)
+            start(15 + 16);
     }
-    ~ZlibStage() override { inflateEnd(&m_stream); }
+    ~ZlibStage() override
+    {
+        if (m_started)
+            inflateEnd(&m_stream);
+    }
 
     bool decode(const char *data, size_t size, const ContentDecoding::Sink &out) override
+    {
+        if (m_started)
+            return inflateSome(data, size, out);
+        // A zlib stream's first two bytes say so; anything else is raw deflate. They may come
+        // in pieces of their own.
+        while (size > 0 && m_head.size() < 2) {
+            m_head += *data++;
+            --size;
+        }
+        if (m_head.size() < 2)
+            return true;
+        const auto method = static_cast<uchar>(m_head.at(0));
+        const auto flags = static_cast<uchar>(m_head.at(1));
+        start((method & 0x0f) == Z_DEFLATED && (method * 256 + flags) % 31 == 0 ? 15 : -15);
+        return inflateSome(m_head.constData(), 2, out) && inflateSome(data, size, out);
+    }
+
+    bool ended() const override { return m_ended; }
+
+private:
+    void start(int windowBits)
+    {
+        if (inflateInit2(&m_stream, windowBits) != Z_OK)
+            throw std::bad_alloc();
+        m_started = true;
+    }
+
+    bool inflateSome(const char *data, size_t size, const ContentDecoding::Sink &out)
     {
         // Bytes after the end of the stream are ignored, as browsers do.
         if (m_ended)
             return true;
-        const bool firstInput = m_stream.total_in == 0;
         m_stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
         m_stream.avail_in = static_cast<uInt>(size);
         for (;;) {
             m_stream.next_out = reinterpret_cast<Bytef *>(m_output.data());
             m_stream.avail_out = static_cast<uInt>(m_output.size());
             const int result = inflate(&m_stream, Z_NO_FLUSH);
-            if (result == Z_DATA_ERROR && m_mayBeRaw && firstInput && m_stream.total_out == 0) {
-                m_mayBeRaw = false;
-                inflateEnd(&m_stream);
-                start(-15);
-                return decode(data, size, out);
-            }
             if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
                 return false;
             const size_t produced = m_output.size() - m_stream.avail_out;
@@ -71,18 +98,9 @@ public:
         }
     }
 
-    bool ended() const override { return m_ended; }
-
-private:
-    void start(int windowBits)
-    {
-        m_stream = z_stream{};
-        if (inflateInit2(&m_stream, windowBits) != Z_OK)
-            throw std::bad_alloc();
-    }
-
     z_stream m_stream{};
-    bool m_mayBeRaw;
+    bool m_started = false;
+    QByteArray m_head;
     bool m_ended = false;
 };
 
@@ -165,9 +183,9 @@ private:
 std::unique_ptr<ContentDecoding::Stage> stageFor(const QByteArray &coding)
 {
     if (coding == "gzip" || coding == "x-gzip")
-        return std::make_unique<ZlibStage>(false);
+        return std::make_unique<ZlibStage>(ZlibStage::Coding::Gzip);
     if (coding == "deflate")
-        return std::make_unique<ZlibStage>(true);
+        return std::make_unique<ZlibStage>(ZlibStage::Coding::Deflate);
     if (coding == "br")
         return std::make_unique<BrotliStage>();
     if (coding == "zstd")

@@ -4,8 +4,8 @@
 #include "byte_count.h"
 #include "failure.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
-#include <QUrl>
 
 #include <cerrno>
 #include <new>
@@ -20,11 +20,6 @@ const char redirectSchemes[] = "http,https,ftp,ftps";
 bool isServedScheme(const QString &scheme)
 {
     return QString::fromLatin1(servedSchemes).split(u',').contains(scheme);
-}
-
-bool isHttpScheme(const QString &scheme)
-{
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
 QString tooLargeToHold()
@@ -81,15 +76,26 @@ UrlParts parseUrl(const QByteArray &address)
     return parts;
 }
 
-// QUrl's tolerant parsing percent-encodes what people type or paste (spaces, non-ASCII
-// paths) and libcurl would otherwise refuse.
+// People type and paste spaces and non-ASCII letters, which libcurl refuses in a URL. Those
+// are percent-encoded after the host (which libcurl turns into its IDN form itself), and
+// nothing else is touched: existing escapes and reserved characters go out as typed.
 QByteArray wireAddress(const QString &url)
 {
-    const QString typed = url.trimmed();
-    const QUrl parsed(typed, QUrl::TolerantMode);
-    if (parsed.isValid() && !parsed.scheme().isEmpty())
-        return parsed.toEncoded();
-    return typed.toUtf8();
+    const QByteArray typed = url.trimmed().toUtf8();
+    const qsizetype scheme = typed.indexOf("://");
+    qsizetype pathStart = scheme < 0 ? 0 : scheme + 3;
+    while (pathStart < typed.size() && !QByteArrayView("/?#").contains(typed.at(pathStart)))
+        ++pathStart;
+
+    QByteArray wire = typed.left(pathStart);
+    for (qsizetype i = pathStart; i < typed.size(); ++i) {
+        const auto byte = static_cast<uchar>(typed.at(i));
+        if (byte <= 0x20 || byte >= 0x7f)
+            wire += '%' + QByteArray::number(byte, 16).toUpper().rightJustified(2, '0');
+        else
+            wire += char(byte);
+    }
+    return wire;
 }
 
 // Failure descriptions are shown in a one-line message.
@@ -176,6 +182,8 @@ CurlTransfer::CurlTransfer(const QString &url, const TransferLimits &limits)
                           .arg(QString::fromUtf8(curl_url_strerror(parts.error))));
     if (!isServedScheme(parts.scheme))
         throw Failure(QStringLiteral("Unsupported URL scheme \"%1\"").arg(parts.scheme));
+    if (parts.scheme == QLatin1String("file"))
+        checkLocalFile(parts.path);
 
     CURL *easy = m_easy.get();
     checkSetup(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_errorBuffer));
@@ -200,9 +208,21 @@ CurlTransfer::CurlTransfer(const QString &url, const TransferLimits &limits)
     checkSetup(curl_easy_setopt(easy, CURLOPT_WRITEDATA, this));
     checkSetup(curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader));
     checkSetup(curl_easy_setopt(easy, CURLOPT_HEADERDATA, this));
+    checkSetup(curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &CurlTransfer::onRequest));
+    checkSetup(curl_easy_setopt(easy, CURLOPT_PREREQDATA, this));
     checkSetup(curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::onProgress));
     checkSetup(curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this));
     checkSetup(curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L));
+}
+
+// libcurl reads a folder as an empty document and waits forever on a pipe that nobody writes.
+void CurlTransfer::checkLocalFile(const QString &path)
+{
+    const QFileInfo file(path);
+    if (file.isDir())
+        throw Failure(QStringLiteral("%1 is a folder, not a document").arg(path));
+    if (file.exists() && !file.isFile())
+        throw Failure(QStringLiteral("%1 is not a regular file").arg(path));
 }
 
 void CurlTransfer::checkSetup(CURLcode code)
@@ -218,13 +238,10 @@ void CurlTransfer::perform()
     if (m_cancelled)
         throw Cancelled();
 
-    const bool http = isHttpScheme(parseUrl(effectiveUrl()).scheme);
-    if (!http)
-        m_contentType.clear();
-    long status = 0;
-    curl_easy_getinfo(m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
-    if (http && status >= 400)
-        throw Failure(describeHttpStatus(status));
+    // Set only when the last answer was HTTP's: an FTP server's codes mean something else, while
+    // a proxy's answer for an ftp: address is HTTP's.
+    if (m_httpStatus >= 400)
+        throw Failure(describeHttpStatus(m_httpStatus));
     if (code != CURLE_OK) {
         m_body.clear();
         throw Failure(oneLine(describeFailure(code)));
@@ -405,8 +422,13 @@ bool CurlTransfer::receive(const char *data, size_t bytes) noexcept
     }
     if (!m_decoding)
         return appendBody(data, bytes);
-    if (m_decoding->feed(data, bytes))
-        return true;
+    try {
+        if (m_decoding->feed(data, bytes))
+            return true;
+    } catch (const std::bad_alloc &) {
+        m_outOfMemory = true;
+        return false;
+    }
     if (!m_tooLarge && !m_outOfMemory)
         m_receiveFailure = QStringLiteral("The server sent damaged compressed data");
     return false;
@@ -477,6 +499,17 @@ size_t CurlTransfer::onHeader(char *data, size_t size, size_t count, void *trans
         return 0;
     }
     return bytes;
+}
+
+// Every request, the first and each redirect's, starts with nothing known of its answer.
+int CurlTransfer::onRequest(void *transfer, char *, char *, int, int)
+{
+    auto *self = static_cast<CurlTransfer *>(transfer);
+    self->m_httpStatus = 0;
+    self->m_httpReason.clear();
+    self->m_contentType.clear();
+    self->m_contentEncoding.clear();
+    return CURL_PREREQFUNC_OK;
 }
 
 int CurlTransfer::onProgress(void *transfer, curl_off_t downloadTotal, curl_off_t downloadNow,

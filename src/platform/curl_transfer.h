@@ -52,6 +52,7 @@ private:
         void operator()(CURLM *handle) const { curl_multi_cleanup(handle); }
     };
 
+    static void checkLocalFile(const QString &path);
     static void checkSetup(CURLcode code);
     CURLcode run();
     QString describeFailure(CURLcode code) const;
@@ -63,6 +64,8 @@ private:
 
     static size_t onBody(char *data, size_t size, size_t count, void *transfer);
     static size_t onHeader(char *data, size_t size, size_t count, void *transfer);
+    static int onRequest(void *transfer, char *connectedIp, char *localIp, int connectedPort,
+                         int localPort);
     static int onProgress(void *transfer, curl_off_t downloadTotal, curl_off_t downloadNow,
                           curl_off_t uploadTotal, curl_off_t uploadNow);
 

@@ -13,5 +13,7 @@ void reportUnhandledFailures(MessageBox &messages, const std::function<void()> &
         messages.MsgBox(failure.description());
     } catch (const std::bad_alloc &) {
         messages.MsgBox(QStringLiteral("Out of memory"));
+    } catch (const std::exception &failure) {
+        messages.MsgBox(QString::fromLocal8Bit(failure.what()));
     }
 }

@@ -28,5 +28,8 @@ void retrieveDocument(const RetrieveParts &form)
     } catch (const std::bad_alloc &) {
         form.messages.MsgBox(QStringLiteral("Error opening URL"),
                              QStringLiteral("The document is too large to hold in memory"));
+    } catch (const std::exception &failure) {
+        form.messages.MsgBox(QStringLiteral("Error opening URL"),
+                             QString::fromLocal8Bit(failure.what()));
     }
 }

@@ -70,6 +70,11 @@ QByteArray deflated(const QByteArray &data)
     return zlibCompressed(data, 15);
 }
 
+QByteArray rawDeflated(const QByteArray &data)
+{
+    return zlibCompressed(data, -15);
+}
+
 QByteArray brotliStored(const QByteArray &data)
 {
     // One 0 bit for a 16-bit window, ISLAST 0, four length nibbles, MLEN-1, ISUNCOMPRESSED 1.

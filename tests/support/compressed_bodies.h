@@ -8,6 +8,8 @@ QByteArray gzipped(const QByteArray &data);
 QByteArray gzipBomb(int mebibytes);
 // HTTP's "deflate": a zlib stream.
 QByteArray deflated(const QByteArray &data);
+// Raw deflate, which some servers send as "deflate".
+QByteArray rawDeflated(const QByteArray &data);
 // Brotli without compression: one stored meta-block (at most 64 KiB) and an empty last one.
 QByteArray brotliStored(const QByteArray &data);
 // Zstandard without compression: one frame holding one raw block (under 256 bytes).
