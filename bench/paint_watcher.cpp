@@ -1,5 +1,8 @@
 #include "paint_watcher.h"
 
+#include "curl_inet.h"
+#include "form_fixture.h"
+
 #include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
@@ -35,4 +38,14 @@ bool waitForPaint(QWidget &widget, int timeoutMs)
     loop.exec();
     delete watcher;
     return painted;
+}
+
+std::unique_ptr<FormFixture> shownForm(const QString &url)
+{
+    auto form = std::make_unique<FormFixture>(nullptr, std::make_unique<CurlInet>());
+    form->txtURLbox()->setText(url);
+    form->window->show();
+    if (!waitForPaint(*form->window->centralWidget()))
+        return nullptr;
+    return form;
 }

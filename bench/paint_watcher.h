@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <functional>
+#include <memory>
+
+struct FormFixture;
 
 class QWidget;
 
@@ -22,3 +26,7 @@ private:
 
 // Runs the event loop until the widget has been painted once; false after timeoutMs.
 bool waitForPaint(QWidget &widget, int timeoutMs = 60000);
+
+// Our window with the real transfer and the URL typed in, shown and painted once; null when it
+// never painted.
+std::unique_ptr<FormFixture> shownForm(const QString &url);

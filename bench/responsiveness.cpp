@@ -15,11 +15,10 @@ int measureResponsiveness(int &argc, char **argv, const QString &url)
 {
     const CurlLibrary curl;
     QApplication app(argc, argv);
-    FormFixture form(nullptr, std::make_unique<CurlInet>());
-    form.txtURLbox()->setText(url);
-    form.window->show();
-    if (!waitForPaint(*form.window->centralWidget()))
+    const std::unique_ptr<FormFixture> shown = shownForm(url);
+    if (!shown)
         return 1;
+    FormFixture &form = *shown;
 
     QElapsedTimer clock;
     std::vector<qint64> ticks;

@@ -58,11 +58,10 @@ int timeOurRetrieve(int &argc, char **argv, const QString &url)
 {
     const CurlLibrary curl;
     QApplication app(argc, argv);
-    FormFixture form(nullptr, std::make_unique<CurlInet>());
-    form.txtURLbox()->setText(url);
-    form.window->show();
-    if (!waitForPaint(*form.window->centralWidget()))
+    const std::unique_ptr<FormFixture> shown = shownForm(url);
+    if (!shown)
         return 1;
+    FormFixture &form = *shown;
     return timeUntilShown(*form.txtNote(), [&form] {
         form.Command1()->click();
         const auto &shown = form.messages->shown;

@@ -4,9 +4,7 @@
 #include "curl_inet.h"
 #include "form1.h"
 #include "paint_watcher.h"
-#include "qt_common_dialog.h"
-#include "qt_message_box.h"
-#include "save_file_writer.h"
+#include "real_services.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -36,8 +34,7 @@ int timeOurStartup(int &argc, char **argv, std::chrono::steady_clock::time_point
     QApplication app(argc, argv);
     QApplication::setApplicationName(applicationTitle());
     QApplication::setApplicationVersion(applicationVersion());
-    Form1 window({std::make_unique<CurlInet>(), std::make_unique<QtCommonDialog>(),
-                  std::make_unique<QtMessageBox>(), std::make_unique<SaveFileWriter>()});
+    Form1 window(realServices());
     window.show();
     return reportFirstPaint(*window.centralWidget(), start);
 }

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "form1.h"
+
+// What the program runs with: libcurl transfers, Qt's save dialog and message boxes, and
+// atomic file writes.
+Form1Services realServices();
