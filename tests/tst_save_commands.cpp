@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QtTest>
 #include <csignal>
 #include <sys/resource.h>
@@ -16,6 +17,8 @@ private slots:
     void initTestCase();
     void savedBytes_data();
     void savedBytes();
+    void typedLinesEndInCrLf_data();
+    void typedLinesEndInCrLf();
     void bothCommandsWriteTheSameBytes();
     void dialogSettings_data();
     void dialogSettings();
@@ -113,6 +116,47 @@ void tst_SaveCommands::savedBytes()
     form.txtURLbox()->setText(QStringLiteral("http://example.test/"));
     QTest::mouseClick(form.Command1(), Qt::LeftButton);
     QCOMPARE(saveAs(form, m_dir.filePath(QStringLiteral("page.HTM"))), expected);
+}
+
+void tst_SaveCommands::typedLinesEndInCrLf_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("expected");
+
+    // The fetched document is "ab\ncd\rend" in every row.
+    QTest::newRow("a new line after the first")
+        << 0 << 2 << "\nnew" << QByteArray("ab\r\nnew\ncd\rend\r\n");
+    QTest::newRow("a line split in the middle") << 0 << 1 << "\n"
+                                                << QByteArray("a\r\nb\ncd\rend\r\n");
+    QTest::newRow("lines added at the end")
+        << 2 << 3 << "\nx\ny" << QByteArray("ab\ncd\rend\r\nx\r\ny\r\n");
+    QTest::newRow("a line typed into, no break") << 1 << 1 << "X" << QByteArray("ab\ncXd\rend\r\n");
+}
+
+void tst_SaveCommands::typedLinesEndInCrLf()
+{
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, expected);
+
+    FormFixture form;
+    form.inet->answer = [](const QString &) { return QStringLiteral("ab\ncd\rend"); };
+    form.txtURLbox()->setText(QStringLiteral("http://example.test/"));
+    QTest::mouseClick(form.Command1(), Qt::LeftButton);
+
+    QTextCursor cursor(form.txtNote()->document()->findBlockByNumber(line));
+    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column);
+    form.txtNote()->setTextCursor(cursor);
+    for (const QChar c : typed) {
+        if (c == u'\n')
+            QTest::keyClick(form.txtNote(), Qt::Key_Return);
+        else
+            QTest::keyClicks(form.txtNote(), QString(c));
+    }
+    QCOMPARE(saveAs(form, m_dir.filePath(QStringLiteral("typed.HTM"))), expected);
 }
 
 void tst_SaveCommands::bothCommandsWriteTheSameBytes()

@@ -59,14 +59,11 @@ public:
 private:
     void work(QEventLoop &loop) noexcept
     {
+        // Whatever the transfer raises, running out of memory included, goes to the caller.
         try {
-            try {
-                m_transfer.perform();
-                // The bytes go as soon as they are text; a large document is held twice at most.
-                m_text = decodeDocument(m_transfer.takeBody(), m_transfer.contentType());
-            } catch (const std::bad_alloc &) {
-                throw Failure(QStringLiteral("The document is too large to hold in memory"));
-            }
+            m_transfer.perform();
+            // The bytes go as soon as they are text; a large document is held twice at most.
+            m_text = decodeDocument(m_transfer.takeBody(), m_transfer.contentType());
         } catch (...) {
             m_failure = std::current_exception();
         }
