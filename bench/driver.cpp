@@ -18,6 +18,7 @@
 #include <utility>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -40,17 +41,18 @@ QList<Case> makeCases()
     const QByteArray utf8 = "text/html; charset=utf-8";
     const QByteArray html10 = multiLineHtml(10 * MiB);
     return {
-        {"1 MB, multi-line", "/lines-1", HttpReply::document(multiLineHtml(MiB), utf8), "utf-8"},
-        {"10 MB, multi-line", "/lines-10", HttpReply::document(html10, utf8), "utf-8"},
-        {"50 MB, multi-line", "/lines-50", HttpReply::document(multiLineHtml(50 * MiB), utf8),
+        {u"1 MB, multi-line"_s, "/lines-1", HttpReply::document(multiLineHtml(MiB), utf8), "utf-8"},
+        {u"10 MB, multi-line"_s, "/lines-10", HttpReply::document(html10, utf8), "utf-8"},
+        {u"50 MB, multi-line"_s, "/lines-50", HttpReply::document(multiLineHtml(50 * MiB), utf8),
          "utf-8"},
-        {"1 MB, one line", "/minified-1", HttpReply::document(singleLineHtml(MiB), utf8), "utf-8"},
-        {"5 MB, one line", "/minified-5", HttpReply::document(singleLineHtml(5 * MiB), utf8),
+        {u"1 MB, one line"_s, "/minified-1", HttpReply::document(singleLineHtml(MiB), utf8),
          "utf-8"},
-        {"10 MB, windows-1251", "/cp1251-10",
+        {u"5 MB, one line"_s, "/minified-5", HttpReply::document(singleLineHtml(5 * MiB), utf8),
+         "utf-8"},
+        {u"10 MB, windows-1251"_s, "/cp1251-10",
          HttpReply::document(cyrillicHtml(10 * MiB), "text/html; charset=windows-1251"),
          "windows-1251"},
-        {"10 MB, gzip", "/gzip-10",
+        {u"10 MB, gzip"_s, "/gzip-10",
          HttpReply::document(gzipped(html10), utf8).header("Content-Encoding", "gzip"), "utf-8"},
     };
 }
@@ -83,7 +85,7 @@ bool runChild(const QStringList &arguments, Figures &figures)
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(environment);
     const qint64 startedNs = nanosecondsNow();
-    child.start(QCoreApplication::applicationFilePath(), QStringList{"child"} + arguments);
+    child.start(QCoreApplication::applicationFilePath(), QStringList{u"child"_s} + arguments);
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
         child.exitCode() != 0) {
         // Qt's warnings on the way are noise unless the child failed.
@@ -152,10 +154,10 @@ void runRetrieveCases(HttpFixture &server, const QList<Case> &cases, int reps, c
             const bool oursFirst = rep % 2 == 0;
             bool fine = true;
             if (oursFirst)
-                fine = runChild({"ours", url}, ours);
-            fine = fine && runChild({"floor", url, QString::fromLatin1(c.charset)}, floor);
+                fine = runChild({u"ours"_s, url}, ours);
+            fine = fine && runChild({u"floor"_s, url, QString::fromLatin1(c.charset)}, floor);
             if (!oursFirst)
-                fine = fine && runChild({"ours", url}, ours);
+                fine = fine && runChild({u"ours"_s, url}, ours);
             if (!fine)
                 continue;
             ourMs += ours.value("ms");
@@ -180,7 +182,7 @@ void runResponsiveness(HttpFixture &server, int reps)
     double worstGapEnd = 0;
     for (int rep = 0; rep < reps; ++rep) {
         Figures figures;
-        if (!runChild({"responsiveness", server.url("/slow-50")}, figures))
+        if (!runChild({u"responsiveness"_s, server.url("/slow-50")}, figures))
             continue;
         transfer += figures.value("transfer_gap_ms");
         assignment += figures.value("assignment_ms");
@@ -210,10 +212,10 @@ void runStartup(int reps)
         const bool oursFirst = rep % 2 == 0;
         bool fine = true;
         if (oursFirst)
-            fine = runChild({"startup-ours"}, ours);
-        fine = fine && runChild({"startup-bare"}, bare);
+            fine = runChild({u"startup-ours"_s}, ours);
+        fine = fine && runChild({u"startup-bare"_s}, bare);
         if (!oursFirst)
-            fine = fine && runChild({"startup-ours"}, ours);
+            fine = fine && runChild({u"startup-ours"_s}, ours);
         if (!fine)
             continue;
         ourMs += ours.value("ms");

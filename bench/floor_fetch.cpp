@@ -1,6 +1,6 @@
 #include "floor_fetch.h"
 
-#include "content_decoding.h"
+#include "platform/transfer/content_decoding.h"
 
 #include <curl/curl.h>
 

@@ -1,7 +1,7 @@
 #include "paint_watcher.h"
 
-#include "curl_inet.h"
 #include "form_fixture.h"
+#include "platform/curl_inet.h"
 
 #include <QEvent>
 #include <QEventLoop>

@@ -1,8 +1,9 @@
 #include "responsiveness.h"
 
-#include "curl_inet.h"
 #include "form_fixture.h"
 #include "paint_watcher.h"
+#include "platform/curl_inet.h"
+#include "platform/transfer/curl_library.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

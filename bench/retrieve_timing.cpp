@@ -1,11 +1,12 @@
 #include "retrieve_timing.h"
 
-#include "curl_inet.h"
 #include "floor_fetch.h"
 #include "form_fixture.h"
 #include "note_box.h"
 #include "paint_watcher.h"
 #include "peak_memory.h"
+#include "platform/curl_inet.h"
+#include "platform/transfer/curl_library.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -64,9 +65,9 @@ int timeOurRetrieve(int &argc, char **argv, const QString &url)
     FormFixture &form = *shown;
     return timeUntilShown(*form.txtNote(), [&form] {
         form.Command1()->click();
-        const auto &shown = form.messages->shown;
-        return shown.isEmpty() ? QString()
-                               : shown.last().prompt + QStringLiteral(": ") + shown.last().title;
+        const auto &boxes = form.messages->shown;
+        return boxes.isEmpty() ? QString()
+                               : boxes.last().prompt + QStringLiteral(": ") + boxes.last().title;
     });
 }
 

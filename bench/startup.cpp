@@ -1,10 +1,7 @@
 #include "startup.h"
 
-#include "application.h"
-#include "curl_inet.h"
-#include "form1.h"
+#include "main_window/program.h"
 #include "paint_watcher.h"
-#include "real_services.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -29,14 +26,8 @@ int reportFirstPaint(QWidget &painted, std::chrono::steady_clock::time_point sta
 
 int timeOurStartup(int &argc, char **argv, std::chrono::steady_clock::time_point start)
 {
-    // What main.cpp does.
-    const CurlLibrary curl;
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(applicationTitle());
-    QApplication::setApplicationVersion(applicationVersion());
-    Form1 window(realServices());
-    window.show();
-    return reportFirstPaint(*window.centralWidget(), start);
+    Program quibbet(argc, argv);
+    return reportFirstPaint(*quibbet.window().centralWidget(), start);
 }
 
 int timeBareStartup(int &argc, char **argv, std::chrono::steady_clock::time_point start)

@@ -6,6 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build-bench --target quibbet_bench
+cmake --preset bench
+cmake --build --preset bench
 QT_QPA_PLATFORM=offscreen build-bench/bench/quibbet_bench "$@"

@@ -6,12 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-60}
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DQUIBBET_FUZZ=ON
-cmake --build build-fuzz --target fuzz_text_decoding fuzz_dialog_filter fuzz_content_decoding
+cmake --preset fuzz
+cmake --build --preset fuzz --target fuzz_text_decoding fuzz_dialog_filter fuzz_content_decoding \
+  fuzz_response_headers
 
 mkdir -p build-fuzz/findings
-for target in text_decoding dialog_filter content_decoding; do
+for target in text_decoding dialog_filter content_decoding response_headers; do
   corpus=build-fuzz/corpus/$target
   mkdir -p "$corpus"
   cp tests/fuzz/corpus/$target/* "$corpus/"

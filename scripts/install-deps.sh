@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config dpkg-dev file
+  g++ cmake ninja-build pkg-config dpkg-dev file git clang-format
   qt6-base-dev libgl-dev libcurl4-openssl-dev zlib1g-dev libbrotli-dev libzstd-dev ca-certificates
   # tests: a real X server, a window manager and input events for the end-to-end test, a TLS
   # certificate maker

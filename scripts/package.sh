@@ -3,9 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DCMAKE_INSTALL_PREFIX=/usr
-cmake --build build-package
+cmake --preset package
+cmake --build --preset package
 (cd build-package && cpack -G DEB)
 
 deb=build-package/quibbet_1.00_amd64.deb

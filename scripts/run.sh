@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target quibbet
-exec build/src/quibbet
+cmake --preset dev
+cmake --build --preset dev --target quibbet
+exec build/src/main_window/quibbet

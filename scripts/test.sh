@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # Builds Quibbet and runs every test; needs no display. FUZZ_SECONDS (default 60) bounds each
-# fuzz target's run.
+# fuzz target's run. For the fast tests alone: cmake --preset dev && cmake --build --preset dev
+# && ctest --preset dev -L unit
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-# The build that users get, with every test; the end-to-end test starts its own X server.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
-ctest --test-dir build --output-on-failure
+# Formatting is checked, not just offered.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
+# The build that users get, with every test; the end-to-end tests start their own servers.
+cmake --preset dev
+cmake --build --preset dev
+ctest --preset dev
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIBBET_SANITIZE=ON
-cmake --build build-asan
-LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" ctest --test-dir build-asan --output-on-failure
+cmake --preset sanitize
+cmake --build --preset sanitize
+ctest --preset sanitize
 
 bash scripts/fuzz.sh
 bash scripts/package.sh

@@ -1,5 +1,5 @@
-#include "dialog_filter.h"
-#include "qt_common_dialog.h"
+#include "platform/dialog_filter.h"
+#include "platform/qt_common_dialog.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
+
+using namespace Qt::StringLiterals;
 
 // The save dialog: the filter format and Qt's real file dialog, driven offscreen.
 class tst_CommonDialog : public QObject {
@@ -53,15 +55,15 @@ void tst_CommonDialog::qtNameFilters_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("HTML") << "HTML files (*.HTML;*.HTM)|*.HTML;*.HTM"
-                          << QStringList{"HTML files (*.HTML;*.HTM) (*.HTML *.HTM)"};
+                          << QStringList{u"HTML files (*.HTML;*.HTM) (*.HTML *.HTM)"_s};
     QTest::newRow("text") << "Text files (*.TXT)|*.TXT"
-                          << QStringList{"Text files (*.TXT) (*.TXT)"};
+                          << QStringList{u"Text files (*.TXT) (*.TXT)"_s};
     QTest::newRow("two types") << "Pages|*.htm|All|*.*"
-                               << QStringList{"Pages (*.htm)", "All (*.*)"};
+                               << QStringList{u"Pages (*.htm)"_s, u"All (*.*)"_s};
     QTest::newRow("empty") << "" << QStringList{};
     QTest::newRow("description without patterns") << "Pages" << QStringList{};
     QTest::newRow("empty patterns skipped")
-        << "Pages|;*.htm;; *.html |" << QStringList{"Pages (*.htm *.html)"};
+        << "Pages|;*.htm;; *.html |" << QStringList{u"Pages (*.htm *.html)"_s};
 }
 
 void tst_CommonDialog::qtNameFilters()
@@ -78,11 +80,11 @@ void tst_CommonDialog::completesATypedNameWithTheDefaultExtension()
     dialog.setFilter(QStringLiteral("HTML files (*.HTML;*.HTM)|*.HTML;*.HTM"));
     showSave(dialog, [&](QFileDialog &shown) {
         QCOMPARE(shown.acceptMode(), QFileDialog::AcceptSave);
-        QCOMPARE(shown.findChild<QComboBox *>("fileTypeCombo")->currentText(),
+        QCOMPARE(shown.findChild<QComboBox *>(u"fileTypeCombo"_s)->currentText(),
                  QStringLiteral("HTML files (*.HTML;*.HTM)"));
         shown.setDirectory(m_dir.path());
-        QTest::keyClicks(shown.findChild<QLineEdit *>("fileNameEdit"), QStringLiteral("NAME"));
-        QTest::keyClick(shown.findChild<QLineEdit *>("fileNameEdit"), Qt::Key_Return);
+        QTest::keyClicks(shown.findChild<QLineEdit *>(u"fileNameEdit"_s), QStringLiteral("NAME"));
+        QTest::keyClick(shown.findChild<QLineEdit *>(u"fileNameEdit"_s), Qt::Key_Return);
     });
     QCOMPARE(dialog.FileName(), m_dir.filePath(QStringLiteral("NAME.HTM")));
 }
@@ -99,7 +101,7 @@ void tst_CommonDialog::listsPatternsInEitherCase()
     QStringList listed;
     showSave(dialog, [&](QFileDialog &shown) {
         shown.setDirectory(m_dir.path());
-        auto *view = shown.findChild<QListView *>("listView");
+        auto *view = shown.findChild<QListView *>(u"listView"_s);
         const auto names = [&] {
             QStringList found;
             for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
@@ -107,7 +109,7 @@ void tst_CommonDialog::listsPatternsInEitherCase()
             found.sort();
             return found;
         };
-        QTest::qWaitFor([&] { return names().contains(QStringLiteral("page.html")); });
+        QVERIFY(QTest::qWaitFor([&] { return names().contains(QStringLiteral("page.html")); }));
         listed = names();
         shown.reject();
     });

@@ -1,7 +1,8 @@
 #include "compressed_bodies.h"
-#include "curl_inet.h"
-#include "failure.h"
 #include "http_fixture.h"
+#include "platform/base/failure.h"
+#include "platform/curl_inet.h"
+#include "platform/transfer/curl_library.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -15,6 +16,8 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
 
 using namespace std::chrono_literals;
 
@@ -208,7 +211,7 @@ void curl_inet::fetchesDocument_data()
         << QString(4 << 20, u'b');
     QTest::newRow("file:") << "{file}" << Routes{} << "<p>from a file</p>";
     QTest::newRow("password in URL")
-        << QStringLiteral("http://user:%1@127.0.0.1:{port}/page").arg(password)
+        << QStringLiteral("http://user:%1@127.0.0.1:{port}/page").arg(QLatin1String(password))
         << at("/page", HttpReply::document(page)) << text;
 }
 
@@ -237,7 +240,7 @@ void curl_inet::reportsFailure_data()
     // The whole description, or its beginning when it ends in "...".
     QTest::addColumn<QString>("description");
 
-    const QString withPassword = QStringLiteral("http://user:%1@").arg(password);
+    const QString withPassword = QStringLiteral("http://user:%1@").arg(QLatin1String(password));
     const QByteArray page(4096, 'x');
 
     QTest::newRow("unresolvable host") << "http://nonexistent.invalid/" << Routes{} << 0LL
@@ -287,20 +290,20 @@ void curl_inet::reportsFailure_data()
         << "gopher://127.0.0.1/" << Routes{} << 0LL << "Unsupported URL scheme \"gopher\"";
     QTest::newRow("not a URL") << "http://exa mple.com:99999/" << Routes{} << 0LL
                                << "The address is not a valid URL...";
-    QTest::newRow("missing file") << QUrl::fromLocalFile(m_dir.filePath("absent.html")).toString()
-                                  << Routes{} << 0LL
-                                  << "Could not read the file " + m_dir.filePath("absent.html");
+    QTest::newRow("missing file")
+        << QUrl::fromLocalFile(m_dir.filePath(u"absent.html"_s)).toString() << Routes{} << 0LL
+        << u"Could not read the file "_s + m_dir.filePath(u"absent.html"_s);
     QTest::newRow("password, unresolvable host")
-        << withPassword + "nonexistent.invalid/" << Routes{} << 0LL
+        << withPassword + u"nonexistent.invalid/"_s << Routes{} << 0LL
         << "Could not resolve host nonexistent.invalid";
     QTest::newRow("password, refused port")
-        << withPassword + "127.0.0.1:{closed}/" << Routes{} << 0LL
+        << withPassword + u"127.0.0.1:{closed}/"_s << Routes{} << 0LL
         << "Could not connect to 127.0.0.1 port {closed}: connection refused";
     QTest::newRow("password, 404")
-        << withPassword + "127.0.0.1:{port}/missing" << Routes{} << 0LL << "HTTP 404 Not Found";
+        << withPassword + u"127.0.0.1:{port}/missing"_s << Routes{} << 0LL << "HTTP 404 Not Found";
     QTest::newRow("password, unknown scheme")
-        << QStringLiteral("gopher://user:%1@127.0.0.1/").arg(password) << Routes{} << 0LL
-        << "Unsupported URL scheme \"gopher\"";
+        << QStringLiteral("gopher://user:%1@127.0.0.1/").arg(QLatin1String(password)) << Routes{}
+        << 0LL << "Unsupported URL scheme \"gopher\"";
     QTest::newRow("larger than the ceiling, size announced")
         << "{server}/page" << at("/page", HttpReply::document(page)) << 1024LL
         << "The document is larger than 1 KiB";
@@ -320,12 +323,12 @@ void curl_inet::reportsFailure_data()
                                                                      "certainly not deflate data")
                                                      .header("Content-Encoding", "gzip"))
                                   << 0LL << "The server sent damaged compressed data";
-    QTest::newRow("a folder") << QUrl::fromLocalFile(m_dir.filePath("folder")).toString()
+    QTest::newRow("a folder") << QUrl::fromLocalFile(m_dir.filePath(u"folder"_s)).toString()
                               << Routes{} << 0LL
-                              << m_dir.filePath("folder") + " is a folder, not a document";
-    QTest::newRow("a named pipe") << QUrl::fromLocalFile(m_dir.filePath("pipe")).toString()
+                              << m_dir.filePath(u"folder"_s) + u" is a folder, not a document"_s;
+    QTest::newRow("a named pipe") << QUrl::fromLocalFile(m_dir.filePath(u"pipe"_s)).toString()
                                   << Routes{} << 0LL
-                                  << m_dir.filePath("pipe") + " is not a regular file";
+                                  << m_dir.filePath(u"pipe"_s) + u" is not a regular file"_s;
     QTest::newRow("gzip cut short, length complete")
         << "{server}/page"
         << at("/page",
@@ -446,15 +449,16 @@ void curl_inet::refusesSelfSignedCertificate()
     const QString key = m_dir.filePath(QStringLiteral("key.pem"));
     const QString certificate = m_dir.filePath(QStringLiteral("certificate.pem"));
     QProcess make;
-    make.start(openssl, {"req", "-x509", "-newkey", "ec", "-pkeyopt",
-                         "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key, "-out",
-                         certificate, "-subj", "/CN=127.0.0.1", "-days", "2"});
+    make.start(openssl,
+               {u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s,
+                u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s, u"-keyout"_s, key, u"-out"_s,
+                certificate, u"-subj"_s, u"/CN=127.0.0.1"_s, u"-days"_s, u"2"_s});
     QVERIFY(make.waitForFinished());
     QCOMPARE(make.exitCode(), 0);
 
     QProcess server;
-    server.start(openssl, {"s_server", "-accept", "127.0.0.1:0", "-naccept", "1", "-cert",
-                           certificate, "-key", key, "-www"});
+    server.start(openssl, {u"s_server"_s, u"-accept"_s, u"127.0.0.1:0"_s, u"-naccept"_s, u"1"_s,
+                           u"-cert"_s, certificate, u"-key"_s, key, u"-www"_s});
     // s_server names its port on a line "ACCEPT 127.0.0.1:<port>".
     static const QRegularExpression accepting(QStringLiteral("ACCEPT 127\\.0\\.0\\.1:(\\d+)"));
     QString output;
@@ -469,7 +473,7 @@ void curl_inet::refusesSelfSignedCertificate()
         QFAIL("The transfer succeeded");
     } catch (const Failure &failure) {
         QCOMPARE(failure.description(),
-                 "The server's certificate could not be verified: self-signed certificate");
+                 u"The server's certificate could not be verified: self-signed certificate"_s);
     }
     server.kill();
     server.waitForFinished();

@@ -211,7 +211,8 @@ void tst_EndToEnd::endingTheProgram()
     else if (how == QLatin1String("key"))
         QVERIFY(m_x.key(QStringLiteral("alt+F4")));
     else
-        QVERIFY(m_x.run(QStringLiteral("wmctrl"), {"-i", "-c", m_window}));
+        QVERIFY(m_x.run(QStringLiteral("wmctrl"),
+                        {QStringLiteral("-i"), QStringLiteral("-c"), m_window}));
 
     QVERIFY2(m_program->waitForFinished(deadlineMs), "the program is still running");
     QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);

@@ -5,6 +5,8 @@
 #include <QMenuBar>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 // The window's parts, its start, the routing of its commands and its end.
 class tst_Form1 : public QObject {
     Q_OBJECT
@@ -26,7 +28,7 @@ void tst_Form1::startsWithItsPartsAndTexts()
     QCOMPARE(form.window->objectName(), QStringLiteral("Form1"));
     QCOMPARE(form.window->windowTitle(), QStringLiteral("Vantrope"));
     QCOMPARE(form.Command1()->text(), QStringLiteral("Retrieve HTML"));
-    QCOMPARE(form.window->findChild<QLabel *>("Label1")->text(),
+    QCOMPARE(form.window->findChild<QLabel *>(u"Label1"_s)->text(),
              QStringLiteral("Enter URL and hit the Retrieve Button. Then click FILE at the top "
                             "to save code."));
 
@@ -52,8 +54,8 @@ void tst_Form1::routesExactlyFourCommands()
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
         handlers.append(QString::fromLatin1(meta.method(i).name()));
     handlers.sort();
-    QCOMPARE(handlers, QStringList({"Command1_Click", "mnuItemExit_Click", "mnuItemHTML_Click",
-                                    "mnuItemSave_Click"}));
+    QCOMPARE(handlers, QStringList({u"Command1_Click"_s, u"mnuItemExit_Click"_s,
+                                    u"mnuItemHTML_Click"_s, u"mnuItemSave_Click"_s}));
 }
 
 void tst_Form1::routesEachCommand_data()

@@ -3,6 +3,8 @@
 #include <QtTest>
 #include <new>
 
+using namespace Qt::StringLiterals;
+
 // The Retrieve command against a scripted transfer: what reaches the fetch, what the note box
 // and the message boxes show.
 class tst_RetrieveCommand : public QObject {
@@ -65,7 +67,7 @@ void tst_RetrieveCommand::lengthCheck()
         QVERIFY(form.inet->urls.isEmpty());
         QCOMPARE(form.txtNote()->toPlainText(), QStringLiteral("typed by the user\nsecond line"));
         const QList<FakeMessageBox::Shown> expected{
-            {"Enter valid document name in the URL box", "Quibbet"}};
+            {u"Enter valid document name in the URL box"_s, u"Quibbet"_s}};
         QCOMPARE(form.messages->shown, expected);
     }
 }
@@ -93,7 +95,7 @@ void tst_RetrieveCommand::failureKeepsTheNote()
     };
     retrieve(form, QStringLiteral("http://nowhere.invalid/"));
 
-    const QList<FakeMessageBox::Shown> expected{{"Error opening URL", title}};
+    const QList<FakeMessageBox::Shown> expected{{u"Error opening URL"_s, title}};
     QCOMPARE(form.messages->shown, expected);
     QCOMPARE(form.txtNote()->toPlainText(), QStringLiteral("typed by the user\nsecond line"));
     QCOMPARE(form.window->lastURL(), QStringLiteral("http://nowhere.invalid/"));

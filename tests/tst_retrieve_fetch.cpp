@@ -1,11 +1,13 @@
 #include "compressed_bodies.h"
-#include "curl_inet.h"
 #include "form_fixture.h"
 #include "http_fixture.h"
-#include "note_text.h"
+#include "platform/curl_inet.h"
+#include "platform/note_text.h"
 
 #include <QTcpServer>
 #include <QtTest>
+
+using namespace Qt::StringLiterals;
 
 // The Retrieve command with the real transfer against the test's own loopback server: what
 // the note box and the message boxes show.
@@ -55,13 +57,12 @@ void tst_RetrieveFetch::fetch_data()
 
     const QString page = QStringLiteral("<html>\n<p>caf\u00e9</p>\r\n</html>\n");
     const QString server = m_server.url("");
-    QTest::newRow("plain") << server + "/page" << page << "";
-    QTest::newRow("redirected") << server + "/old" << page << "";
-    QTest::newRow("gzip") << server + "/gzip" << page << "";
-    QTest::newRow("meta charset") << server + "/latin"
+    QTest::newRow("plain") << server + u"/page"_s << page << "";
+    QTest::newRow("redirected") << server + u"/old"_s << page << "";
+    QTest::newRow("gzip") << server + u"/gzip"_s << page << "";
+    QTest::newRow("meta charset") << server + u"/latin"_s
                                   << QStringLiteral("<meta charset=\"iso-8859-1\">caf\u00e9") << "";
-    QTest::newRow("empty document") << server + "/empty"
-                                    << ""
+    QTest::newRow("empty document") << server + u"/empty"_s << ""
                                     << "";
 
     QTest::newRow("unresolvable host") << "http://nonexistent.invalid/" << previousNote
@@ -71,11 +72,11 @@ void tst_RetrieveFetch::fetch_data()
                                   << QStringLiteral("Could not connect to 127.0.0.1 port %1: "
                                                     "connection refused")
                                          .arg(m_closedPort);
-    QTest::newRow("404") << server + "/missing" << previousNote << "HTTP 404 Not Found";
-    QTest::newRow("truncated body") << server + "/cut" << previousNote
+    QTest::newRow("404") << server + u"/missing"_s << previousNote << "HTTP 404 Not Found";
+    QTest::newRow("truncated body") << server + u"/cut"_s << previousNote
                                     << "The transfer ended before the whole document arrived";
     QTest::newRow("redirect to file:")
-        << server + "/to-file" << previousNote
+        << server + u"/to-file"_s << previousNote
         << "The server redirected to a local file, which is not allowed";
     QTest::newRow("unknown scheme")
         << "gopher://127.0.0.1/" << previousNote << "Unsupported URL scheme \"gopher\"";

@@ -1,5 +1,5 @@
 #include "form_fixture.h"
-#include "note_text.h"
+#include "platform/note_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +8,8 @@
 #include <QtTest>
 #include <csignal>
 #include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
 
 // The two Save commands through a scripted dialog, writing real files in a temporary folder.
 class tst_SaveCommands : public QObject {
@@ -175,13 +177,13 @@ void tst_SaveCommands::dialogSettings_data()
     QTest::addColumn<QStringList>("calls");
 
     QTest::newRow("Save As HTML") << "mnuItemHTML"
-                                  << QStringList{"DefaultExt=HTM",
-                                                 "Filter=HTML files (*.HTML;*.HTM)|*.HTML;*.HTM",
-                                                 "ShowSave", "FileName"};
+                                  << QStringList{u"DefaultExt=HTM"_s,
+                                                 u"Filter=HTML files (*.HTML;*.HTM)|*.HTML;*.HTM"_s,
+                                                 u"ShowSave"_s, u"FileName"_s};
     QTest::newRow("Save As Text") << "mnuItemSave"
-                                  << QStringList{"DefaultExt=TXT",
-                                                 "Filter=Text files (*.TXT)|*.TXT", "ShowSave",
-                                                 "FileName"};
+                                  << QStringList{u"DefaultExt=TXT"_s,
+                                                 u"Filter=Text files (*.TXT)|*.TXT"_s,
+                                                 u"ShowSave"_s, u"FileName"_s};
 }
 
 void tst_SaveCommands::dialogSettings()

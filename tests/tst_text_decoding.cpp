@@ -1,4 +1,4 @@
-#include "text_decoding.h"
+#include "platform/text/text_decoding.h"
 
 #include <QtTest>
 
@@ -92,15 +92,16 @@ void text_decoding::picksEncoding_data()
         << bytes("caf\xc3\xa9") << charsetHeader("x-user-defined") << QStringLiteral("café");
     QTest::newRow("unknown header charset falls to meta")
         << "<meta charset=koi8-r>" + koi8Word << charsetHeader("bogus")
-        << "<meta charset=koi8-r>" + word;
+        << QStringLiteral("<meta charset=koi8-r>") + word;
     QTest::newRow("header beats meta")
         << "<meta charset=koi8-r>" + windows1251Word << charsetHeader("windows-1251")
-        << "<meta charset=koi8-r>" + word;
+        << QStringLiteral("<meta charset=koi8-r>") + word;
 
     QTest::newRow("valid UTF-8 undeclared")
         << bytes("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80") << QByteArray("text/html")
         << QStringLiteral("café € 😀");
-    QTest::newRow("ASCII undeclared") << QByteArray("plain") << QByteArray() << QString("plain");
+    QTest::newRow("ASCII undeclared")
+        << QByteArray("plain") << QByteArray() << QStringLiteral("plain");
     QTest::newRow("invalid UTF-8 undeclared is windows-1252")
         << bytes("\x93quoted\x94 \x80") << QByteArray("text/html") << QStringLiteral("“quoted” €");
     QTest::newRow("UTF-8 cut short at the end is windows-1252")
@@ -379,5 +380,5 @@ void text_decoding::keepsNulsAndMarksInvalidInput()
     QCOMPARE(decodeDocument(document, contentType), expected);
 }
 
-QTEST_MAIN(text_decoding)
+QTEST_GUILESS_MAIN(text_decoding)
 #include "tst_text_decoding.moc"

@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 // How the window looks: geometry, colours, picture, menu and tab order, checked on a grab.
 class tst_WindowLayout : public QObject {
     Q_OBJECT
@@ -117,7 +119,7 @@ void tst_WindowLayout::greyBeyondThePicture()
 
 void tst_WindowLayout::resizingMovesNothing()
 {
-    const QStringList names{"Label1", "txtURLbox", "txtNote", "Command1"};
+    const QStringList names{u"Label1"_s, u"txtURLbox"_s, u"txtNote"_s, u"Command1"_s};
     QList<QRect> before;
     for (const QString &name : names)
         before.append(part(name)->geometry());
@@ -132,23 +134,23 @@ void tst_WindowLayout::resizingMovesNothing()
 
 void tst_WindowLayout::partSettings()
 {
-    auto *note = qobject_cast<QPlainTextEdit *>(part("txtNote"));
+    auto *note = qobject_cast<QPlainTextEdit *>(part(u"txtNote"_s));
     QCOMPARE(note->lineWrapMode(), QPlainTextEdit::NoWrap);
     QVERIFY(note->verticalScrollBar()->isVisible());
     QVERIFY(note->horizontalScrollBar()->isVisible());
     QVERIFY(!note->isReadOnly());
     QCOMPARE(note->palette().color(QPalette::Text), QColor(Qt::white));
 
-    auto *label = qobject_cast<QLabel *>(part("Label1"));
+    auto *label = qobject_cast<QLabel *>(part(u"Label1"_s));
     QCOMPARE(label->focusPolicy(), Qt::NoFocus);
     QCOMPARE(label->palette().color(QPalette::WindowText),
              QApplication::palette().color(QPalette::HighlightedText));
 
-    auto *url = qobject_cast<QLineEdit *>(part("txtURLbox"));
+    auto *url = qobject_cast<QLineEdit *>(part(u"txtURLbox"_s));
     QVERIFY(url->maxLength() >= std::numeric_limits<int>::max());
     QVERIFY(!url->isReadOnly());
 
-    auto *button = qobject_cast<QPushButton *>(part("Command1"));
+    auto *button = qobject_cast<QPushButton *>(part(u"Command1"_s));
     QVERIFY(!button->isDefault());
     QVERIFY(!button->autoDefault());
 }
@@ -167,15 +169,15 @@ void tst_WindowLayout::menu()
         QVERIFY(item->isEnabled() && item->isVisible() && !item->isCheckable());
         items.append(item->objectName() + u'=' + item->text());
     }
-    QCOMPARE(items, QStringList({"mnuItemHTML=Save As &HTML...", "mnuItemSave=&Save As Text...",
-                                 "mnuItemExit=E&xit"}));
+    QCOMPARE(items, QStringList({u"mnuItemHTML=Save As &HTML..."_s,
+                                 u"mnuItemSave=&Save As Text..."_s, u"mnuItemExit=E&xit"_s}));
 }
 
 void tst_WindowLayout::tabOrder()
 {
     QVERIFY(QTest::qWaitForWindowActive(m_form->window.get()));
-    QCOMPARE(QApplication::focusWidget(), part("txtNote"));
-    for (const char *next : {"txtURLbox", "Command1", "txtNote"}) {
+    QCOMPARE(QApplication::focusWidget(), part(u"txtNote"_s));
+    for (const QString &next : {u"txtURLbox"_s, u"Command1"_s, u"txtNote"_s}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), part(next));
     }

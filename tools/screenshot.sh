@@ -5,11 +5,11 @@
 # Needs a build (bash scripts/run.sh makes one) and Debian's xvfb, openbox, xdotool,
 # x11-utils, imagemagick and python3.
 #
-# Usage: bash tools/screenshot.sh [path of the program, build/src/quibbet by default]
+# Usage: bash tools/screenshot.sh [path of the program, build/src/main_window/quibbet by default]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-program=$(realpath "${1:-build/src/quibbet}")
+program=$(realpath "${1:-build/src/main_window/quibbet}")
 out=docs/screenshot.png
 
 for tool in Xvfb openbox xdotool xdpyinfo import python3; do

@@ -1,10 +1,10 @@
-#include "form1.h"
+#include "main_window/form1.h"
 
 #include "ui_form1.h"
 
-#include "retrieve_command.h"
-#include "save_commands.h"
-#include "unhandled_failures.h"
+#include "platform/unhandled_failures.h"
+#include "retrieve/retrieve_command.h"
+#include "save/save_commands.h"
 
 Form1::Form1(Form1Services services, QWidget *parent)
     : QMainWindow(parent)

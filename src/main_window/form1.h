@@ -1,9 +1,9 @@
 #pragma once
 
-#include "common_dialog.h"
-#include "inet.h"
-#include "message_box.h"
-#include "text_file_writer.h"
+#include "platform/common_dialog.h"
+#include "platform/inet.h"
+#include "platform/message_box.h"
+#include "platform/text_file_writer.h"
 
 #include <QMainWindow>
 #include <QString>

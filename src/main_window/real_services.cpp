@@ -1,9 +1,9 @@
-#include "real_services.h"
+#include "main_window/real_services.h"
 
-#include "curl_inet.h"
-#include "qt_common_dialog.h"
-#include "qt_message_box.h"
-#include "save_file_writer.h"
+#include "platform/curl_inet.h"
+#include "platform/qt_common_dialog.h"
+#include "platform/qt_message_box.h"
+#include "platform/save_file_writer.h"
 
 Form1Services realServices()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "form1.h"
+#include "main_window/form1.h"
 
 // What the program runs with: libcurl transfers, Qt's save dialog and message boxes, and
 // atomic file writes.

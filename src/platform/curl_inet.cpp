@@ -1,9 +1,10 @@
-#include "curl_inet.h"
+#include "platform/curl_inet.h"
 
-#include "application.h"
-#include "byte_count.h"
-#include "failure.h"
-#include "text_decoding.h"
+#include "platform/base/application.h"
+#include "platform/base/byte_count.h"
+#include "platform/base/failure.h"
+#include "platform/text/text_decoding.h"
+#include "platform/transfer/curl_transfer.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -14,15 +15,6 @@
 #include <exception>
 #include <new>
 #include <thread>
-
-CurlLibrary::CurlLibrary()
-{
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-}
-CurlLibrary::~CurlLibrary()
-{
-    curl_global_cleanup();
-}
 
 namespace {
 

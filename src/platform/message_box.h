@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application.h"
+#include "platform/base/application.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "note_text.h"
+#include "platform/note_text.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>

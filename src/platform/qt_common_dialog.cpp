@@ -1,6 +1,6 @@
-#include "qt_common_dialog.h"
+#include "platform/qt_common_dialog.h"
 
-#include "dialog_filter.h"
+#include "platform/dialog_filter.h"
 
 #include <QApplication>
 #include <QFileDialog>

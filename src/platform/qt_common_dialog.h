@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common_dialog.h"
+#include "platform/common_dialog.h"
 
 // The save dialog over Qt's own file dialog. It remembers the last name chosen and opens on
 // it; a cancel leaves FileName empty so that nothing is written.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "message_box.h"
+#include "platform/message_box.h"
 
 // Message boxes as Qt shows them, modal over the active window.
 class QtMessageBox : public MessageBox {

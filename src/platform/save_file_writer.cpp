@@ -1,6 +1,6 @@
-#include "save_file_writer.h"
+#include "platform/save_file_writer.h"
 
-#include "failure.h"
+#include "platform/base/failure.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text_file_writer.h"
+#include "platform/text_file_writer.h"
 
 // Writes through QSaveFile: an existing file is replaced only once the whole text is on disk.
 class SaveFileWriter : public TextFileWriter {

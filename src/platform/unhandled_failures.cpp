@@ -1,7 +1,7 @@
-#include "unhandled_failures.h"
+#include "platform/unhandled_failures.h"
 
-#include "failure.h"
-#include "message_box.h"
+#include "platform/base/failure.h"
+#include "platform/message_box.h"
 
 #include <new>
 

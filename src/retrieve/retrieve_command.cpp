@@ -1,9 +1,9 @@
-#include "retrieve_command.h"
+#include "retrieve/retrieve_command.h"
 
-#include "failure.h"
-#include "inet.h"
-#include "message_box.h"
-#include "note_text.h"
+#include "platform/base/failure.h"
+#include "platform/inet.h"
+#include "platform/message_box.h"
+#include "platform/note_text.h"
 
 #include <QLineEdit>
 #include <new>

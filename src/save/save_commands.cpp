@@ -1,8 +1,8 @@
-#include "save_commands.h"
+#include "save/save_commands.h"
 
-#include "common_dialog.h"
-#include "note_text.h"
-#include "text_file_writer.h"
+#include "platform/common_dialog.h"
+#include "platform/note_text.h"
+#include "platform/text_file_writer.h"
 
 SaveSettings htmlSaveSettings()
 {

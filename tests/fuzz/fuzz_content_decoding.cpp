@@ -1,4 +1,4 @@
-#include "content_decoding.h"
+#include "platform/transfer/content_decoding.h"
 
 #include <cstddef>
 #include <cstdint>

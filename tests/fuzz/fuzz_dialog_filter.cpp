@@ -1,4 +1,4 @@
-#include "dialog_filter.h"
+#include "platform/dialog_filter.h"
 
 #include <QString>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "text_decoding.h"
+#include "platform/text/text_decoding.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "common_dialog.h"
-#include "failure.h"
-#include "inet.h"
-#include "message_box.h"
+#include "platform/base/failure.h"
+#include "platform/common_dialog.h"
+#include "platform/inet.h"
+#include "platform/message_box.h"
 
 #include <QStringList>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "form_fixture.h"
 
-#include "save_file_writer.h"
+#include "platform/save_file_writer.h"
 
 FormFixture::FormFixture(std::unique_ptr<TextFileWriter> writer, std::unique_ptr<Inet> realInet)
 {

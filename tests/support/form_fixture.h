@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fakes.h"
-#include "form1.h"
+#include "main_window/form1.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,8 +18,20 @@ struct FormFixture {
     FakeMessageBox *messages = nullptr;
     std::unique_ptr<Form1> window;
 
-    QLineEdit *txtURLbox() const { return window->findChild<QLineEdit *>("txtURLbox"); }
-    QPlainTextEdit *txtNote() const { return window->findChild<QPlainTextEdit *>("txtNote"); }
-    QPushButton *Command1() const { return window->findChild<QPushButton *>("Command1"); }
-    QAction *action(const char *name) const { return window->findChild<QAction *>(name); }
+    QLineEdit *txtURLbox() const
+    {
+        return window->findChild<QLineEdit *>(QStringLiteral("txtURLbox"));
+    }
+    QPlainTextEdit *txtNote() const
+    {
+        return window->findChild<QPlainTextEdit *>(QStringLiteral("txtNote"));
+    }
+    QPushButton *Command1() const
+    {
+        return window->findChild<QPushButton *>(QStringLiteral("Command1"));
+    }
+    QAction *action(const char *name) const
+    {
+        return window->findChild<QAction *>(QLatin1String(name));
+    }
 };

@@ -1,5 +1,7 @@
 #include "x_session.h"
 
+using namespace Qt::StringLiterals;
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QtTest>
@@ -65,8 +67,8 @@ bool XSession::startServer()
 {
     // The server picks a free display itself and writes its number on the given descriptor.
     m_server = std::make_unique<ChildProcess>();
-    m_server->start(QStringLiteral("Xvfb"),
-                    {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    m_server->start(QStringLiteral("Xvfb"), {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s,
+                                             u"1280x1024x24"_s, u"-nolisten"_s, u"tcp"_s});
     QDeadlineTimer deadline(deadlineMs);
     QByteArray number;
     while (!number.endsWith('\n') && !deadline.hasExpired() &&
@@ -102,14 +104,14 @@ bool XSession::startWindowManager()
     m_windowManager = std::make_unique<ChildProcess>();
     m_windowManager->setProcessEnvironment(environment());
     m_windowManager->setProcessChannelMode(QProcess::MergedChannels);
-    m_windowManager->start(QStringLiteral("openbox"), {"--sm-disable"});
+    m_windowManager->start(QStringLiteral("openbox"), {u"--sm-disable"_s});
     // The root window names the window manager's process: ours, on our server.
     const QByteArray ours = "= " + QByteArray::number(m_windowManager->processId());
     const bool managing = QTest::qWaitFor(
         [&] {
             QByteArray pid;
             return m_windowManager->state() == QProcess::NotRunning ||
-                   (run(QStringLiteral("xprop"), {"-root", "_OPENBOX_PID"}, &pid) &&
+                   (run(QStringLiteral("xprop"), {u"-root"_s, u"_OPENBOX_PID"_s}, &pid) &&
                     pid.trimmed().endsWith(ours));
         },
         deadlineMs);
@@ -162,7 +164,8 @@ bool XSession::run(const QString &program, const QStringList &arguments, QByteAr
 QStringList XSession::windows(const QStringList &search) const
 {
     QByteArray found;
-    if (!run(QStringLiteral("xdotool"), QStringList{"search", "--onlyvisible"} + search, &found))
+    if (!run(QStringLiteral("xdotool"), QStringList{u"search"_s, u"--onlyvisible"_s} + search,
+             &found))
         return {};
     return QString::fromLatin1(found).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
@@ -187,7 +190,8 @@ QString XSession::waitForMenu(const QStringList &search) const
         [&] {
             for (const QString &window : windows(search)) {
                 QByteArray type;
-                if (run(QStringLiteral("xprop"), {"-id", window, "_NET_WM_WINDOW_TYPE"}, &type) &&
+                if (run(QStringLiteral("xprop"), {u"-id"_s, window, u"_NET_WM_WINDOW_TYPE"_s},
+                        &type) &&
                     type.contains("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU")) {
                     menu = window;
                     return true;
@@ -204,7 +208,7 @@ bool XSession::waitForActive(const QString &window) const
     return QTest::qWaitFor(
         [&] {
             QByteArray active;
-            return run(QStringLiteral("xdotool"), {"getactivewindow"}, &active) &&
+            return run(QStringLiteral("xdotool"), {u"getactivewindow"_s}, &active) &&
                    active.trimmed() == window.toLatin1();
         },
         deadlineMs);
@@ -213,7 +217,7 @@ bool XSession::waitForActive(const QString &window) const
 QString XSession::title(const QString &window) const
 {
     QByteArray name;
-    run(QStringLiteral("xdotool"), {"getwindowname", window}, &name);
+    run(QStringLiteral("xdotool"), {u"getwindowname"_s, window}, &name);
     if (name.endsWith('\n'))
         name.chop(1);
     return QString::fromUtf8(name);
@@ -222,7 +226,7 @@ QString XSession::title(const QString &window) const
 QSize XSession::size(const QString &window) const
 {
     QByteArray geometry;
-    if (!run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window}, &geometry))
+    if (!run(QStringLiteral("xdotool"), {u"getwindowgeometry"_s, u"--shell"_s, window}, &geometry))
         return {};
     QSize size;
     for (const QByteArray &line : geometry.split('\n')) {
@@ -237,17 +241,17 @@ QSize XSession::size(const QString &window) const
 bool XSession::click(const QString &window, QPoint position) const
 {
     return run(QStringLiteral("xdotool"),
-               {"mousemove", "--window", window, QString::number(position.x()),
-                QString::number(position.y()), "click", "1"});
+               {u"mousemove"_s, u"--window"_s, window, QString::number(position.x()),
+                QString::number(position.y()), u"click"_s, u"1"_s});
 }
 
 bool XSession::key(const QString &keys) const
 {
     return run(QStringLiteral("xdotool"),
-               QStringList{"key"} + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+               QStringList{u"key"_s} + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts));
 }
 
 bool XSession::type(const QString &text) const
 {
-    return run(QStringLiteral("xdotool"), {"type", "--delay", "12", "--", text});
+    return run(QStringLiteral("xdotool"), {u"type"_s, u"--delay"_s, u"12"_s, u"--"_s, text});
 }

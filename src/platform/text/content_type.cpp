@@ -1,4 +1,4 @@
-#include "content_type.h"
+#include "platform/text/content_type.h"
 
 #include <cstring>
 

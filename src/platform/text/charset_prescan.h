@@ -1,6 +1,6 @@
 #pragma once
 
-#include "encoding_labels.h"
+#include "platform/text/encoding_labels.h"
 
 #include <QByteArrayView>
 

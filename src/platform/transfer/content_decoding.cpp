@@ -1,6 +1,6 @@
-#include "content_decoding.h"
+#include "platform/transfer/content_decoding.h"
 
-#include "failure.h"
+#include "platform/base/failure.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "text_decoding.h"
+#include "platform/text/text_decoding.h"
 
-#include "charset_prescan.h"
-#include "content_type.h"
-#include "encoding_labels.h"
+#include "platform/text/charset_prescan.h"
+#include "platform/text/content_type.h"
+#include "platform/text/encoding_labels.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,4 @@
-#include "encoding_labels.h"
+#include "platform/text/encoding_labels.h"
 
 namespace {
 

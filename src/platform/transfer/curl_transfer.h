@@ -1,6 +1,8 @@
 #pragma once
 
-#include "content_decoding.h"
+#include "platform/transfer/content_decoding.h"
+#include "platform/transfer/response_headers.h"
+#include "platform/transfer/transfer_limits.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,18 +12,6 @@
 
 #include <atomic>
 #include <memory>
-
-// Figures that bound a transfer; tests shorten them.
-struct TransferLimits {
-    long connectTimeoutSeconds = 30;
-    // A transfer fails when fewer than stallBytesPerSecond arrive on average over stallSeconds.
-    long stallSeconds = 30;
-    long stallBytesPerSecond = 16;
-    long maxRedirects = 10;
-    qint64 maxDocumentBytes = qint64(256) << 20;
-    // How long a transfer runs before the progress dialog shows.
-    int progressDelayMs = 500;
-};
 
 // One document fetched with libcurl into memory. perform() runs on one thread; cancel() and
 // the progress figures may be read from any other.
@@ -42,7 +32,7 @@ public:
 
     // After perform(): the document and its Content-Type header (empty when it had none).
     QByteArray takeBody();
-    QByteArray contentType() const { return m_contentType; }
+    QByteArray contentType() const { return m_head.contentType; }
 
 private:
     struct EasyCleanup {
@@ -52,15 +42,11 @@ private:
         void operator()(CURLM *handle) const { curl_multi_cleanup(handle); }
     };
 
-    static void checkLocalFile(const QString &path);
     static void checkSetup(CURLcode code);
     CURLcode run();
     QString describeFailure(CURLcode code) const;
-    QString describeHttpStatus(long status) const;
-    QByteArray effectiveUrl() const;
     bool receive(const char *data, size_t bytes) noexcept;
     bool appendBody(const char *data, size_t bytes) noexcept;
-    void readHeaderLine(const QByteArray &line);
 
     static size_t onBody(char *data, size_t size, size_t count, void *transfer);
     static size_t onHeader(char *data, size_t size, size_t count, void *transfer);
@@ -75,12 +61,9 @@ private:
     std::unique_ptr<CURLM, MultiCleanup> m_multi;
 
     QByteArray m_body;
-    QByteArray m_contentType;
-    QByteArray m_contentEncoding;
+    ResponseHead m_head;
     std::unique_ptr<ContentDecoding> m_decoding;
     QString m_receiveFailure;
-    int m_httpStatus = 0;
-    QByteArray m_httpReason;
     bool m_tooLarge = false;
     bool m_outOfMemory = false;
 

@@ -1,4 +1,4 @@
-#include "byte_count.h"
+#include "platform/base/byte_count.h"
 
 #include <QLocale>
 

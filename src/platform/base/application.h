@@ -7,7 +7,6 @@ inline QString applicationTitle()
 {
     return QStringLiteral("Quibbet");
 }
-inline QString applicationVersion()
-{
-    return QStringLiteral("1.00");
-}
+
+// The project's version, as the build gives it.
+QString applicationVersion();

@@ -1,4 +1,4 @@
-#include "charset_prescan.h"
+#include "platform/text/charset_prescan.h"
 
 #include <QByteArray>
 

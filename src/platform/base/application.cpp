@@ -1,0 +1,6 @@
+#include "platform/base/application.h"
+
+QString applicationVersion()
+{
+    return QStringLiteral(QUIBBET_VERSION);
+}

@@ -1,0 +1,191 @@
+#include "platform/transfer/failure_description.h"
+
+#include "platform/base/byte_count.h"
+
+#include <QRegularExpression>
+
+#include <cerrno>
+
+namespace {
+
+// Failure descriptions are shown in a one-line message.
+QString oneLine(QString text)
+{
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    return text.simplified();
+}
+
+QString standardReason(long status)
+{
+    switch (status) {
+    case 400:
+        return QStringLiteral("Bad Request");
+    case 401:
+        return QStringLiteral("Unauthorized");
+    case 403:
+        return QStringLiteral("Forbidden");
+    case 404:
+        return QStringLiteral("Not Found");
+    case 405:
+        return QStringLiteral("Method Not Allowed");
+    case 406:
+        return QStringLiteral("Not Acceptable");
+    case 407:
+        return QStringLiteral("Proxy Authentication Required");
+    case 408:
+        return QStringLiteral("Request Timeout");
+    case 410:
+        return QStringLiteral("Gone");
+    case 429:
+        return QStringLiteral("Too Many Requests");
+    case 451:
+        return QStringLiteral("Unavailable For Legal Reasons");
+    case 500:
+        return QStringLiteral("Internal Server Error");
+    case 501:
+        return QStringLiteral("Not Implemented");
+    case 502:
+        return QStringLiteral("Bad Gateway");
+    case 503:
+        return QStringLiteral("Service Unavailable");
+    case 504:
+        return QStringLiteral("Gateway Timeout");
+    default:
+        return {};
+    }
+}
+
+QString connectionError(long osError)
+{
+    switch (osError) {
+    case ECONNREFUSED:
+        return QStringLiteral("connection refused");
+    case ECONNRESET:
+        return QStringLiteral("connection reset");
+    case ETIMEDOUT:
+        return QStringLiteral("no answer");
+    case EHOSTUNREACH:
+        return QStringLiteral("host unreachable");
+    case ENETUNREACH:
+        return QStringLiteral("network unreachable");
+    default:
+        return {};
+    }
+}
+
+QString describe(const TransferObservation &seen, const TransferLimits &limits)
+{
+    QString detail = oneLine(seen.errorText);
+    if (detail.isEmpty())
+        detail = QString::fromUtf8(curl_easy_strerror(seen.code));
+    const UrlParts &where = seen.where;
+
+    switch (seen.code) {
+    case CURLE_WRITE_ERROR:
+    case CURLE_FILESIZE_EXCEEDED:
+        if (!seen.receiveFailure.isEmpty())
+            return seen.receiveFailure;
+        if (seen.outOfMemory)
+            return tooLargeToHold();
+        if (seen.tooLarge || seen.code == CURLE_FILESIZE_EXCEEDED)
+            return QStringLiteral("The document is larger than %1")
+                .arg(byteCountText(limits.maxDocumentBytes));
+        break;
+    case CURLE_OUT_OF_MEMORY:
+        return QStringLiteral("The server's reply is too large to hold in memory");
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        if (where.scheme == QLatin1String("file"))
+            return QStringLiteral("The server redirected to a local file, which is not allowed");
+        if (!isServedScheme(where.scheme))
+            return QStringLiteral("The server redirected to an unsupported URL scheme \"%1\"")
+                .arg(where.scheme);
+        // libcurl also reports a reply that is not HTTP at all this way.
+        return QStringLiteral("The server's reply was not understood (%1)").arg(detail);
+    case CURLE_URL_MALFORMAT:
+        if (seen.redirects > 0)
+            return QStringLiteral("The server redirected to an address that is not a valid URL");
+        return QStringLiteral("The address is not a valid URL");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("Could not resolve host %1").arg(where.host);
+    case CURLE_COULDNT_CONNECT: {
+        // libcurl names the address it tried, which is the proxy's when one is in use.
+        static const QRegularExpression tried(
+            QStringLiteral("^Failed to connect to (\\S+) port (\\d+)"));
+        const QRegularExpressionMatch match = tried.match(detail);
+        const QString host = match.hasMatch() ? match.captured(1) : where.host;
+        const QString port = match.hasMatch() ? match.captured(2) : where.port;
+        const QString cause = connectionError(seen.osError);
+        const QString failed = QStringLiteral("Could not connect to %1 port %2").arg(host, port);
+        return cause.isEmpty() ? failed : failed + QStringLiteral(": ") + cause;
+    }
+    case CURLE_OPERATION_TIMEDOUT:
+        if (!seen.connected)
+            return QStringLiteral("Could not connect to %1 port %2: no answer within %3 seconds")
+                .arg(where.host, where.port)
+                .arg(limits.connectTimeoutSeconds);
+        return QStringLiteral("The server stopped sending data (less than %1 a second for %2 "
+                              "seconds)")
+            .arg(byteCountText(limits.stallBytesPerSecond))
+            .arg(limits.stallSeconds);
+    case CURLE_PARTIAL_FILE:
+        return endedEarly();
+    case CURLE_RECV_ERROR:
+        return QStringLiteral("%1 (%2)").arg(endedEarly(), detail);
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("The server closed the connection without answering");
+    case CURLE_WEIRD_SERVER_REPLY:
+        return QStringLiteral("The server's reply was not understood (%1)").arg(detail);
+    case CURLE_TOO_MANY_REDIRECTS:
+        return QStringLiteral("Too many redirects (more than %1)").arg(limits.maxRedirects);
+    case CURLE_PEER_FAILED_VERIFICATION:
+        if (detail.startsWith(QLatin1String("SSL certificate problem: ")))
+            detail.remove(0, detail.indexOf(u':') + 2);
+        return QStringLiteral("The server's certificate could not be verified: %1").arg(detail);
+    case CURLE_SSL_CONNECT_ERROR:
+        return QStringLiteral("Could not set up a secure connection to %1: %2")
+            .arg(where.host, detail);
+    case CURLE_SSL_CACERT_BADFILE:
+        return QStringLiteral("The system's trusted certificates could not be loaded");
+    case CURLE_FILE_COULDNT_READ_FILE:
+        return QStringLiteral("Could not read the file %1").arg(where.path);
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+        return QStringLiteral("The document was not found on the server");
+    case CURLE_REMOTE_ACCESS_DENIED:
+        return QStringLiteral("The server denied access to the document");
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("The server refused the login");
+    default:
+        break;
+    }
+    return detail;
+}
+
+} // namespace
+
+QString describeFailure(const TransferObservation &seen, const TransferLimits &limits)
+{
+    return oneLine(describe(seen, limits));
+}
+
+QString describeHttpStatus(long status, const QByteArray &reason)
+{
+    QString text = oneLine(QString::fromLatin1(reason));
+    if (text.isEmpty())
+        text = standardReason(status);
+    text.truncate(100);
+    if (text.isEmpty())
+        return QStringLiteral("HTTP %1").arg(status);
+    return QStringLiteral("HTTP %1 %2").arg(status).arg(text);
+}
+
+QString tooLargeToHold()
+{
+    return QStringLiteral("The document is too large to hold in memory");
+}
+
+QString endedEarly()
+{
+    return QStringLiteral("The transfer ended before the whole document arrived");
+}

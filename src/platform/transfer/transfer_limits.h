@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Figures that bound a transfer; tests shorten them.
+struct TransferLimits {
+    long connectTimeoutSeconds = 30;
+    // A transfer fails when fewer than stallBytesPerSecond arrive on average over stallSeconds.
+    long stallSeconds = 30;
+    long stallBytesPerSecond = 16;
+    long maxRedirects = 10;
+    qint64 maxDocumentBytes = qint64(256) << 20;
+    // How long a transfer runs before the progress dialog shows.
+    int progressDelayMs = 500;
+};
