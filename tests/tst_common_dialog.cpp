@@ -1,5 +1,6 @@
 #include "platform/dialog_filter.h"
 #include "platform/qt_common_dialog.h"
+#include "window_leaks.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -16,6 +17,7 @@ class tst_CommonDialog : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void initTestCase();
     void qtNameFilters_data();
     void qtNameFilters();
@@ -29,6 +31,11 @@ private:
     void showSave(QtCommonDialog &dialog, const std::function<void(QFileDialog &)> &user);
     QTemporaryDir m_dir;
 };
+
+void tst_CommonDialog::cleanup()
+{
+    QUIBBET_VERIFY_NO_WINDOW_LEFT();
+}
 
 void tst_CommonDialog::initTestCase()
 {

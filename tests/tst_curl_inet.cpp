@@ -3,6 +3,7 @@
 #include "platform/base/failure.h"
 #include "platform/curl_inet.h"
 #include "platform/transfer/curl_library.h"
+#include "window_leaks.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -114,7 +115,7 @@ void curl_inet::initTestCase()
 void curl_inet::cleanup()
 {
     QVERIFY(!QApplication::activeModalWidget());
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    QUIBBET_VERIFY_NO_WINDOW_LEFT();
 }
 
 // Addresses in the tables name the test's own servers by placeholder.

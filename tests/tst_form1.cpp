@@ -1,4 +1,5 @@
 #include "form_fixture.h"
+#include "window_leaks.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -12,15 +13,20 @@ class tst_Form1 : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void startsWithItsPartsAndTexts();
     void caretStartsInTheNoteBox();
-    void routesExactlyFourCommands();
     void routesEachCommand_data();
     void routesEachCommand();
     void enterInTheURLBoxStartsNothing();
     void endingTheProgram_data();
     void endingTheProgram();
 };
+
+void tst_Form1::cleanup()
+{
+    QUIBBET_VERIFY_NO_WINDOW_LEFT();
+}
 
 void tst_Form1::startsWithItsPartsAndTexts()
 {
@@ -47,42 +53,43 @@ void tst_Form1::caretStartsInTheNoteBox()
     QCOMPARE(QApplication::focusWidget(), form.txtNote());
 }
 
-void tst_Form1::routesExactlyFourCommands()
-{
-    const QMetaObject &meta = Form1::staticMetaObject;
-    QStringList handlers;
-    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
-        handlers.append(QString::fromLatin1(meta.method(i).name()));
-    handlers.sort();
-    QCOMPARE(handlers, QStringList({u"Command1_Click"_s, u"mnuItemExit_Click"_s,
-                                    u"mnuItemHTML_Click"_s, u"mnuItemSave_Click"_s}));
-}
-
 void tst_Form1::routesEachCommand_data()
 {
     QTest::addColumn<QString>("trigger");
-    QTest::addColumn<int>("fetches");
-    QTest::addColumn<QString>("defaultExt");
+    QTest::addColumn<QString>("effect");
 
-    QTest::newRow("Retrieve HTML") << "Command1" << 1 << "";
-    QTest::newRow("Save As HTML") << "mnuItemHTML" << 0 << "DefaultExt=HTM";
-    QTest::newRow("Save As Text") << "mnuItemSave" << 0 << "DefaultExt=TXT";
+    QTest::newRow("Retrieve HTML") << "Command1"
+                                   << "fetch";
+    QTest::newRow("Save As HTML") << "mnuItemHTML"
+                                  << "dialog HTM";
+    QTest::newRow("Save As Text") << "mnuItemSave"
+                                  << "dialog TXT";
+    QTest::newRow("Exit") << "mnuItemExit"
+                          << "closed";
 }
 
+// Each command, used as the user uses it, has its own effect and none of the others'.
 void tst_Form1::routesEachCommand()
 {
     QFETCH(QString, trigger);
-    QFETCH(int, fetches);
-    QFETCH(QString, defaultExt);
+    QFETCH(QString, effect);
 
     FormFixture form;
+    form.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.window.get()));
     if (trigger == QLatin1String("Command1"))
         QTest::mouseClick(form.Command1(), Qt::LeftButton);
     else
         form.action(qPrintable(trigger))->trigger();
 
-    QCOMPARE(form.inet->urls.size(), fetches);
-    QCOMPARE(form.dialog->calls.value(0), defaultExt);
+    QStringList effects;
+    if (!form.inet->urls.isEmpty())
+        effects.append(u"fetch"_s);
+    for (const FakeCommonDialog::Shown &dialog : form.dialog->shown)
+        effects.append(u"dialog "_s + dialog.defaultExt);
+    if (!form.window->isVisible())
+        effects.append(u"closed"_s);
+    QCOMPARE(effects, QStringList{effect});
     QVERIFY(form.messages->shown.isEmpty());
 }
 
@@ -129,7 +136,7 @@ void tst_Form1::endingTheProgram()
 
     QVERIFY(!form.window->isVisible());
     QVERIFY(form.messages->shown.isEmpty());
-    QVERIFY(form.dialog->calls.isEmpty());
+    QVERIFY(form.dialog->shown.isEmpty());
 }
 
 QTEST_MAIN(tst_Form1)

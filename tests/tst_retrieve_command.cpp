@@ -1,4 +1,5 @@
 #include "form_fixture.h"
+#include "window_leaks.h"
 
 #include <QtTest>
 #include <new>
@@ -11,6 +12,7 @@ class tst_RetrieveCommand : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void lengthCheck_data();
     void lengthCheck();
     void failureKeepsTheNote_data();
@@ -19,6 +21,11 @@ private slots:
     void emptyDocumentEmptiesTheNote();
     void eachClickFetchesAgain();
 };
+
+void tst_RetrieveCommand::cleanup()
+{
+    QUIBBET_VERIFY_NO_WINDOW_LEFT();
+}
 
 namespace {
 const QString previousNote = QStringLiteral("typed by the user\r\nsecond line");

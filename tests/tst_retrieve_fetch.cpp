@@ -3,6 +3,7 @@
 #include "http_fixture.h"
 #include "platform/curl_inet.h"
 #include "platform/note_text.h"
+#include "window_leaks.h"
 
 #include <QTcpServer>
 #include <QtTest>
@@ -15,6 +16,7 @@ class tst_RetrieveFetch : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void initTestCase();
     void fetch_data();
     void fetch();
@@ -23,6 +25,11 @@ private:
     HttpFixture m_server;
     quint16 m_closedPort = 0;
 };
+
+void tst_RetrieveFetch::cleanup()
+{
+    QUIBBET_VERIFY_NO_WINDOW_LEFT();
+}
 
 namespace {
 const QString previousNote = QStringLiteral("kept text");

@@ -1,5 +1,6 @@
 #include "form_fixture.h"
 #include "platform/note_text.h"
+#include "window_leaks.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@ class tst_SaveCommands : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void initTestCase();
     void savedBytes_data();
     void savedBytes();
@@ -36,6 +38,11 @@ private:
                       const char *command = "mnuItemHTML");
     QTemporaryDir m_dir;
 };
+
+void tst_SaveCommands::cleanup()
+{
+    QUIBBET_VERIFY_NO_WINDOW_LEFT();
+}
 
 namespace {
 
@@ -173,27 +180,31 @@ void tst_SaveCommands::bothCommandsWriteTheSameBytes()
 
 void tst_SaveCommands::dialogSettings_data()
 {
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QStringList>("shown");
 
-    QTest::newRow("Save As HTML") << "mnuItemHTML"
-                                  << QStringList{u"DefaultExt=HTM"_s,
-                                                 u"Filter=HTML files (*.HTML;*.HTM)|*.HTML;*.HTM"_s,
-                                                 u"ShowSave"_s, u"FileName"_s};
-    QTest::newRow("Save As Text") << "mnuItemSave"
-                                  << QStringList{u"DefaultExt=TXT"_s,
-                                                 u"Filter=Text files (*.TXT)|*.TXT"_s,
-                                                 u"ShowSave"_s, u"FileName"_s};
+    const QString html = u"HTM|HTML files (*.HTML;*.HTM)|*.HTML;*.HTM"_s;
+    const QString text = u"TXT|Text files (*.TXT)|*.TXT"_s;
+    QTest::newRow("Save As HTML") << QStringList{u"mnuItemHTML"_s} << QStringList{html};
+    QTest::newRow("Save As Text") << QStringList{u"mnuItemSave"_s} << QStringList{text};
+    // One dialog serves both commands: each sets its own settings before showing it.
+    QTest::newRow("HTML, then Text, then HTML")
+        << QStringList{u"mnuItemHTML"_s, u"mnuItemSave"_s, u"mnuItemHTML"_s}
+        << QStringList{html, text, html};
 }
 
 void tst_SaveCommands::dialogSettings()
 {
-    QFETCH(QString, command);
-    QFETCH(QStringList, calls);
+    QFETCH(QStringList, commands);
+    QFETCH(QStringList, shown);
 
     FormFixture form;
-    form.action(qPrintable(command))->trigger();
-    QCOMPARE(form.dialog->calls, calls);
+    for (const QString &command : commands)
+        form.action(qPrintable(command))->trigger();
+    QStringList seen;
+    for (const FakeCommonDialog::Shown &dialog : form.dialog->shown)
+        seen.append(dialog.defaultExt + u'|' + dialog.filter);
+    QCOMPARE(seen, shown);
 }
 
 void tst_SaveCommands::noteIsReadAfterTheDialogCloses()

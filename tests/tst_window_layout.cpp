@@ -1,4 +1,5 @@
 #include "form_fixture.h"
+#include "window_leaks.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -42,7 +43,7 @@ void tst_WindowLayout::init()
 void tst_WindowLayout::cleanup()
 {
     m_form.reset();
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    QUIBBET_VERIFY_NO_WINDOW_LEFT();
 }
 
 QColor tst_WindowLayout::pixelAt(QPoint clientPoint)

@@ -44,35 +44,36 @@ protected:
     }
 };
 
-// Logs how the commands drive the dialog and answers ShowSave with the next scripted name
-// ("" for a cancel).
+// Records the settings in force each time the dialog shows, which is what the user sees, and
+// answers ShowSave with the next scripted name ("" for a cancel).
 class FakeCommonDialog : public CommonDialog {
 public:
-    void setDefaultExt(const QString &extension) override
-    {
-        calls.append(QStringLiteral("DefaultExt=") + extension);
-    }
-    void setFilter(const QString &filter) override
-    {
-        calls.append(QStringLiteral("Filter=") + filter);
-    }
+    struct Shown {
+        QString defaultExt;
+        QString filter;
+        bool operator==(const Shown &other) const
+        {
+            return defaultExt == other.defaultExt && filter == other.filter;
+        }
+    };
+
+    void setDefaultExt(const QString &extension) override { m_defaultExt = extension; }
+    void setFilter(const QString &filter) override { m_filter = filter; }
     void ShowSave() override
     {
-        calls.append(QStringLiteral("ShowSave"));
+        shown.append({m_defaultExt, m_filter});
         if (whileShown)
             whileShown();
         m_fileName = answers.isEmpty() ? QString() : answers.takeFirst();
     }
-    QString FileName() const override
-    {
-        calls.append(QStringLiteral("FileName"));
-        return m_fileName;
-    }
+    QString FileName() const override { return m_fileName; }
 
-    mutable QStringList calls;
+    QList<Shown> shown;
     QStringList answers;
     std::function<void()> whileShown;
 
 private:
+    QString m_defaultExt;
+    QString m_filter;
     QString m_fileName;
 };
