@@ -1,5 +1,6 @@
 #include "compressed_bodies.h"
 #include "http_fixture.h"
+#include "platform/base/application.h"
 #include "platform/base/failure.h"
 #include "platform/curl_inet.h"
 #include "platform/transfer/curl_library.h"
@@ -397,7 +398,9 @@ void curl_inet::identifiesItself()
     const QList<QByteArray> requests = server.requests();
     QCOMPARE(requests.size(), 1);
     QVERIFY(requests.first().startsWith("GET /page HTTP/1.1\r\n"));
-    QVERIFY(requests.first().contains("\r\nUser-Agent: Quibbet/1.00\r\n"));
+    QVERIFY(!applicationVersion().isEmpty());
+    QVERIFY(requests.first().contains("\r\nUser-Agent: Quibbet/" + applicationVersion().toLatin1() +
+                                      "\r\n"));
     QVERIFY(requests.first().contains("\r\nAccept-Encoding: "));
     QVERIFY(requests.first().contains("gzip"));
 }
