@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QtEndian>
 #include <QtTest>
 
 namespace {
@@ -18,19 +17,31 @@ QByteArray resource(const QString &path)
     return file.readAll();
 }
 
+// An unsigned field of a file, read byte by byte so that a field past the end reads as all ones
+// instead of past the buffer.
+quint32 field(const QByteArray &data, qsizetype at, int bytes, bool bigEndian)
+{
+    if (at < 0 || at + bytes > data.size())
+        return ~quint32(0);
+    quint32 value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value = value << 8 | uchar(data.at(at + (bigEndian ? i : bytes - 1 - i)));
+    return value;
+}
+
 quint16 be16(const QByteArray &data, qsizetype at)
 {
-    return qFromBigEndian<quint16>(data.constData() + at);
+    return quint16(field(data, at, 2, true));
 }
 
 quint16 le16(const QByteArray &data, qsizetype at)
 {
-    return qFromLittleEndian<quint16>(data.constData() + at);
+    return quint16(field(data, at, 2, false));
 }
 
 qint32 le32(const QByteArray &data, qsizetype at)
 {
-    return qFromLittleEndian<qint32>(data.constData() + at);
+    return qint32(field(data, at, 4, false));
 }
 
 struct JpegFrame {
