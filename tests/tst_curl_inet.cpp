@@ -291,6 +291,12 @@ void curl_inet::fetchesDocument_data()
                                       "Content-Type: text/plain; charset=koi8-r\r\n\r\n" +
                                       answer("HTTP/1.1 200 OK\r\n", helloUtf8)))
         << QString::fromUtf8(helloUtf8);
+    QTest::newRow("redirect naming another charset")
+        << "{server}/old"
+        << Routes{{"/old", HttpReply::redirect("/new").header("Content-Type",
+                                                              "text/plain; charset=koi8-r")},
+                  {"/new", HttpReply::document(helloUtf8, "text/plain")}}
+        << QString::fromUtf8(helloUtf8);
     QTest::newRow("folded line of another header naming another charset")
         << "{server}/page"
         << at("/page", HttpReply::raw(answer("HTTP/1.1 200 OK\r\n"
