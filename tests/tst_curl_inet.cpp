@@ -4,6 +4,7 @@
 #include "platform/base/failure.h"
 #include "platform/curl_inet.h"
 #include "platform/transfer/curl_library.h"
+#include "scripted_ftp_server.h"
 #include "window_leaks.h"
 
 #include <QApplication>
@@ -48,6 +49,39 @@ QByteArray chunked(const QList<QByteArray> &chunks)
     return out;
 }
 
+// A whole answer with the given header lines, in one chunk, and then the trailer lines.
+QByteArray chunkedWithTrailer(const QByteArray &headers, const QByteArray &body,
+                              const QByteArray &trailer)
+{
+    return "HTTP/1.1 200 OK\r\n" + headers + "Transfer-Encoding: chunked\r\n\r\n" +
+           QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n" + trailer + "\r\n";
+}
+
+// A whole answer with the given head lines after its status line.
+QByteArray answer(const QByteArray &head, const QByteArray &body)
+{
+    return head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// The description of the failure that fetching url raises; empty when the fetch succeeded.
+QString failureOf(CurlInet &inet, const QString &url)
+{
+    try {
+        inet.OpenURL(url);
+    } catch (const Failure &failure) {
+        return failure.description();
+    }
+    return {};
+}
+
+// The whole description, or its beginning when the expected one ends in "...".
+bool describedAs(const QString &description, const QString &expected)
+{
+    if (expected.endsWith(QLatin1String("...")))
+        return description.startsWith(expected.chopped(3));
+    return description == expected;
+}
+
 Routes at(const QByteArray &path, const HttpReply &reply)
 {
     return {{path, reply}};
@@ -59,6 +93,36 @@ QProgressDialog *progressDialog()
 }
 
 const char password[] = "hunter2";
+
+// "Привет" in UTF-8 and in KOI8-R: each reads as nonsense in the other's charset.
+const QByteArray helloUtf8 = "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82";
+const QByteArray helloKoi8 = "\xf0\xd2\xc9\xd7\xc5\xd4";
+
+// Sets an environment variable for the life of a test, then puts back what was there.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char *name, const QByteArray &value)
+        : m_name(name)
+        , m_wasSet(qEnvironmentVariableIsSet(name))
+        , m_previous(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvironmentVariable()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_previous);
+        else
+            qunsetenv(m_name);
+    }
+    EnvironmentVariable(const EnvironmentVariable &) = delete;
+    EnvironmentVariable &operator=(const EnvironmentVariable &) = delete;
+
+private:
+    const char *m_name;
+    bool m_wasSet;
+    QByteArray m_previous;
+};
 
 } // namespace
 
@@ -75,7 +139,13 @@ private slots:
     void identifiesItself();
     void sendsTheAddressAsTyped_data();
     void sendsTheAddressAsTyped();
+    void refusesHostBeforeSending_data();
+    void refusesHostBeforeSending();
+    void hidesProxyPassword_data();
+    void hidesProxyPassword();
     void refusesProxyAnswerForFtp();
+    void ftpRepliesAreNoHeaders_data();
+    void ftpRepliesAreNoHeaders();
     void refusesSelfSignedCertificate();
     void fastTransferShowsNoProgress();
     void cancelStopsSlowTransfer_data();
@@ -211,6 +281,49 @@ void curl_inet::fetchesDocument_data()
     QTest::newRow("4 MiB document")
         << "{server}/big" << at("/big", HttpReply::document(QByteArray(4 << 20, 'b'), "text/plain"))
         << QString(4 << 20, u'b');
+    QTest::newRow("chunked, its trailer naming another charset")
+        << "{server}/page"
+        << at("/page", HttpReply::raw(chunkedWithTrailer(
+                           "Content-Type: text/plain; charset=utf-8\r\nTrailer: Content-Type\r\n",
+                           helloUtf8, "Content-Type: text/plain; charset=koi8-r\r\n")))
+        << QString::fromUtf8(helloUtf8);
+    QTest::newRow("early hints naming another charset")
+        << "{server}/page"
+        << at("/page", HttpReply::raw("HTTP/1.1 103 Early Hints\r\n"
+                                      "Content-Type: text/plain; charset=koi8-r\r\n\r\n" +
+                                      answer("HTTP/1.1 200 OK\r\n", helloUtf8)))
+        << QString::fromUtf8(helloUtf8);
+    QTest::newRow("redirect naming another charset")
+        << "{server}/old"
+        << Routes{{"/old", HttpReply::redirect("/new").header("Content-Type",
+                                                              "text/plain; charset=koi8-r")},
+                  {"/new", HttpReply::document(helloUtf8, "text/plain")}}
+        << QString::fromUtf8(helloUtf8);
+    QTest::newRow("folded line of another header naming another charset")
+        << "{server}/page"
+        << at("/page", HttpReply::raw(answer("HTTP/1.1 200 OK\r\n"
+                                             "Content-Type: text/plain; charset=utf-8\r\n"
+                                             "X-Note: first\r\n"
+                                             " Content-Type: text/plain; charset=koi8-r\r\n",
+                                             helloUtf8)))
+        << QString::fromUtf8(helloUtf8);
+    QTest::newRow("folded Content-Type")
+        << "{server}/page"
+        << at("/page", HttpReply::raw(answer("HTTP/1.1 200 OK\r\nContent-Type: text/plain;\r\n"
+                                             "\tcharset=koi8-r\r\n",
+                                             helloKoi8)))
+        << QString::fromUtf8(helloUtf8);
+    QTest::newRow("gzip of two members")
+        << "{server}/page"
+        << at("/page", HttpReply::document(gzipped("<p>one") + gzipped(" two</p>"))
+                           .header("Content-Encoding", "gzip"))
+        << "<p>one two</p>";
+    QTest::newRow("gzip of three members, a byte at a time")
+        << "{server}/page"
+        << at("/page", HttpReply::document(gzipped("<p>one") + gzipped("") + gzipped(" two</p>"))
+                           .header("Content-Encoding", "gzip")
+                           .drip(1, 2ms))
+        << "<p>one two</p>";
     QTest::newRow("file:") << "{file}" << Routes{} << "<p>from a file</p>";
     QTest::newRow("password in URL")
         << QStringLiteral("http://user:%1@127.0.0.1:{port}/page").arg(QLatin1String(password))
@@ -325,6 +438,41 @@ void curl_inet::reportsFailure_data()
                                                                      "certainly not deflate data")
                                                      .header("Content-Encoding", "gzip"))
                                   << 0LL << "The server sent damaged compressed data";
+    QTest::newRow("gzip, then bytes that are no gzip member")
+        << "{server}/page"
+        << at("/page", HttpReply::document(gzipped(page) + "trailing garbage")
+                           .header("Content-Encoding", "gzip"))
+        << 0LL << "The server sent damaged compressed data";
+    QTest::newRow("gzip, then one stray byte")
+        << "{server}/page"
+        << at("/page", HttpReply::document(gzipped(page) + "x").header("Content-Encoding", "gzip"))
+        << 0LL << "The server sent damaged compressed data";
+    QTest::newRow("gzip, its second member cut short")
+        << "{server}/page"
+        << at("/page", HttpReply::document(gzipped(page) + gzipped(page).chopped(8))
+                           .header("Content-Encoding", "gzip"))
+        << 0LL << "The transfer ended before the whole document arrived";
+    QTest::newRow("204") << "{server}/none"
+                         << at("/none", HttpReply::raw("HTTP/1.1 204 No Content\r\n\r\n")) << 0LL
+                         << "The server sent no document (HTTP 204 No Content)";
+    QTest::newRow("204 without reason phrase")
+        << "{server}/none" << at("/none", HttpReply::raw("HTTP/1.1 204 \r\n\r\n")) << 0LL
+        << "The server sent no document (HTTP 204 No Content)";
+    QTest::newRow("205") << "{server}/none" << at("/none", HttpReply::status(205, "Reset Content"))
+                         << 0LL << "The server sent no document (HTTP 205 Reset Content)";
+    QTest::newRow("304 never asked for")
+        << "{server}/none" << at("/none", HttpReply::raw("HTTP/1.1 304 Not Modified\r\n\r\n"))
+        << 0LL << "The server sent no document (HTTP 304 Not Modified)";
+    QTest::newRow("redirect to 204") << "{server}/old"
+                                     << Routes{{"/old", HttpReply::redirect("/none")},
+                                               {"/none", HttpReply::status(204, "No Content")}}
+                                     << 0LL << "The server sent no document (HTTP 204 No Content)";
+    QTest::newRow("IDN host, to the resolver")
+        << u"http://b\u00fccher.invalid/"_s << Routes{} << 0LL
+        << u"Could not resolve host b\u00fccher.invalid"_s;
+    QTest::newRow("host with an underscore, to the resolver")
+        << "http://under_score.invalid/" << Routes{} << 0LL
+        << "Could not resolve host under_score.invalid";
     QTest::newRow("a folder") << QUrl::fromLocalFile(m_dir.filePath(u"folder"_s)).toString()
                               << Routes{} << 0LL
                               << m_dir.filePath(u"folder"_s) + u" is a folder, not a document"_s;
@@ -373,19 +521,11 @@ void curl_inet::reportsFailure()
     for (const auto &[path, reply] : routes)
         server.route(path, reply);
     CurlInet inet(testLimits(maxDocumentBytes));
-    try {
-        inet.OpenURL(resolved(url, server));
-        QFAIL("The transfer succeeded");
-    } catch (const Failure &failure) {
-        const QString expected = resolved(description, server);
-        if (expected.endsWith(QLatin1String("...")))
-            QVERIFY2(failure.description().startsWith(expected.chopped(3)),
-                     qPrintable(failure.description()));
-        else
-            QCOMPARE(failure.description(), expected);
-        QVERIFY(!failure.description().contains(QLatin1String(password)));
-        QVERIFY(!failure.description().contains(u'\n'));
-    }
+    const QString failure = failureOf(inet, resolved(url, server));
+    QVERIFY2(!failure.isEmpty(), "The transfer succeeded");
+    QVERIFY2(describedAs(failure, resolved(description, server)), qPrintable(failure));
+    QVERIFY(!failure.contains(QLatin1String(password)));
+    QVERIFY(!failure.contains(u'\n'));
 }
 
 void curl_inet::identifiesItself()
@@ -430,6 +570,129 @@ void curl_inet::sendsTheAddressAsTyped()
              server.requests().first().constData());
 }
 
+void curl_inet::refusesHostBeforeSending_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("description");
+
+    const auto in = [](const QString &before, QChar c, const QString &after) {
+        return before + c + after;
+    };
+    const QString bad = u"The address is not a valid URL (the host name holds %1, which no host "
+                        "name may hold)"_s;
+    const QString control = u"The address is not a valid URL (it holds the control character %1)"_s;
+
+    QTest::newRow("NUL after the port")
+        << in(u"http://127.0.0.1:{port}"_s, QChar(0), u".evil.example/lf"_s)
+        << control.arg(u"U+0000"_s);
+    QTest::newRow("NUL in the host")
+        << in(u"http://127.0.0.1"_s, QChar(0), u".evil.example:{port}/lf"_s)
+        << bad.arg(u"U+0000"_s);
+    QTest::newRow("NUL in the user name")
+        << in(u"http://user"_s, QChar(0), u"@127.0.0.1:{port}/lf"_s) << control.arg(u"U+0000"_s);
+    QTest::newRow("NUL, no scheme")
+        << in(u"127.0.0.1"_s, QChar(0), u".evil:{port}/lf"_s) << bad.arg(u"U+0000"_s);
+    QTest::newRow("tab") << in(u"http://127.0.0.1"_s, u'	', u".evil:{port}/"_s)
+                         << bad.arg(u"U+0009"_s);
+    QTest::newRow("start of heading")
+        << in(u"http://127.0.0.1"_s, QChar(1), u".evil:{port}/"_s) << bad.arg(u"U+0001"_s);
+    QTest::newRow("delete") << in(u"http://127.0.0.1"_s, QChar(0x7f), u".evil:{port}/"_s)
+                            << bad.arg(u"U+007F"_s);
+    QTest::newRow("next line, a C1 control")
+        << in(u"http://127.0.0.1"_s, QChar(0x85), u".evil:{port}/"_s) << bad.arg(u"U+0085"_s);
+    QTest::newRow("space") << u"http://exa mple.com/"_s << bad.arg(u"U+0020"_s);
+    QTest::newRow("no-break space")
+        << in(u"http://127.0.0.1"_s, QChar(0xa0), u":{port}/"_s) << bad.arg(u"U+00A0"_s);
+    QTest::newRow("ideographic space")
+        << in(u"http://127.0.0.1"_s, QChar(0x3000), u":{port}/"_s) << bad.arg(u"U+3000"_s);
+    QTest::newRow("zero width space")
+        << in(u"http://127.0.0.1"_s, QChar(0x200b), u":{port}/"_s) << bad.arg(u"U+200B"_s);
+    QTest::newRow("right-to-left override")
+        << in(u"http://ex"_s, QChar(0x202e), u"elpmaxe.invalid/"_s) << bad.arg(u"U+202E"_s);
+    QTest::newRow("line separator")
+        << in(u"http://ex"_s, QChar(0x2028), u"ample.invalid/"_s) << bad.arg(u"U+2028"_s);
+    QTest::newRow("private use") << in(u"http://ex"_s, QChar(0xe000), u"ample.invalid/"_s)
+                                 << bad.arg(u"U+E000"_s);
+    QTest::newRow("noncharacter") << in(u"http://ex"_s, QChar(0xfdd0), u"ample.invalid/"_s)
+                                  << bad.arg(u"U+FDD0"_s);
+    QTest::newRow("lone surrogate")
+        << in(u"http://ex"_s, QChar(0xd800), u"ample.invalid/"_s) << bad.arg(u"U+D800"_s);
+    QTest::newRow("tilde") << u"http://ex~ample.invalid/"_s << bad.arg(u"\"~\" (U+007E)"_s);
+    QTest::newRow("asterisk") << u"http://*.invalid/"_s << bad.arg(u"\"*\" (U+002A)"_s);
+    QTest::newRow("percent escape")
+        << u"http://127.0.0.1%00.evil:{port}/"_s << bad.arg(u"\"%\" (U+0025)"_s);
+    QTest::newRow("backslash") << u"http://127.0.0.1\\.evil:{port}/"_s
+                               << bad.arg(u"\"\\\" (U+005C)"_s);
+    QTest::newRow("letter beyond ASCII in an address literal")
+        << u"http://[::1\u00e9]:{port}/"_s << bad.arg(u"\"\u00e9\" (U+00E9)"_s);
+}
+
+// Such a host never reaches the resolver or the server: libcurl reads an address only up to a
+// NUL, and would send the rest of a host as it is.
+void curl_inet::refusesHostBeforeSending()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, description);
+
+    HttpFixture server;
+    server.route("/lf", HttpReply::document("fetched"));
+    CurlInet inet(testLimits());
+    QCOMPARE(failureOf(inet, resolved(url, server)), description);
+    QVERIFY(server.requests().isEmpty());
+}
+
+void curl_inet::hidesProxyPassword_data()
+{
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QString>("proxy");
+    QTest::addColumn<QString>("url");
+    // The whole description, or its beginning when it ends in "...".
+    QTest::addColumn<QString>("description");
+
+    const QString rejected = u"Unsupported proxy syntax in 'http://proxy.example:3128:8080/'"_s;
+    QTest::newRow("address that libcurl rejects")
+        << QByteArray("http_proxy") << u"http://alice:secret@proxy.example:3128:8080/"_s
+        << u"{server}/page"_s << rejected;
+    QTest::newRow("address that libcurl rejects, no scheme")
+        << QByteArray("http_proxy") << u"alice:secret@proxy.example:3128:8080"_s
+        << u"{server}/page"_s << u"Unsupported proxy syntax in 'proxy.example:3128:8080'"_s;
+    QTest::newRow("password holding '@', '/' and a space")
+        << QByteArray("http_proxy") << u"http://alice:se@c/r et@proxy.example:3128:8080/"_s
+        << u"{server}/page"_s << rejected;
+    QTest::newRow("all_proxy") << QByteArray("all_proxy")
+                               << u"http://alice:secret@proxy.example:3128:8080/"_s
+                               << u"{server}/page"_s << rejected;
+    QTest::newRow("https_proxy") << QByteArray("https_proxy")
+                                 << u"http://alice:secret@proxy.example:3128:8080/"_s
+                                 << u"https://127.0.0.1:{closed}/"_s << rejected;
+    QTest::newRow("refused proxy")
+        << QByteArray("http_proxy") << u"http://alice:secret@127.0.0.1:{closed}/"_s
+        << u"{server}/page"_s
+        << u"Could not connect to 127.0.0.1 port {closed}: connection refused"_s;
+    QTest::newRow("unresolvable proxy")
+        << QByteArray("http_proxy") << u"http://alice:secret@proxy.invalid:3128/"_s
+        << u"{server}/page"_s << u"Could not resolve proxy: proxy.invalid"_s;
+}
+
+// libcurl's own messages quote the proxy's address as it was given.
+void curl_inet::hidesProxyPassword()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(QString, proxy);
+    QFETCH(QString, url);
+    QFETCH(QString, description);
+
+    HttpFixture server;
+    server.route("/page", HttpReply::document("fetched"));
+    const EnvironmentVariable set(variable.constData(), resolved(proxy, server).toUtf8());
+    CurlInet inet(testLimits());
+    const QString failure = failureOf(inet, resolved(url, server));
+    QVERIFY2(!failure.isEmpty(), "The transfer succeeded");
+    QVERIFY2(describedAs(failure, resolved(description, server)), qPrintable(failure));
+    for (const char *secret : {"alice", "secret", "se@c", "r et"})
+        QVERIFY2(!failure.contains(QLatin1String(secret)), qPrintable(failure));
+}
+
 void curl_inet::refusesProxyAnswerForFtp()
 {
     HttpFixture proxy;
@@ -443,6 +706,30 @@ void curl_inet::refusesProxyAnswerForFtp()
     }
     qunsetenv("ftp_proxy");
     QCOMPARE(description, QStringLiteral("HTTP 404 Not Found"));
+}
+
+void curl_inet::ftpRepliesAreNoHeaders_data()
+{
+    QTest::addColumn<QByteArray>("replyLines");
+
+    const QByteArray utf16 = "Content-Type: text/html; charset=utf-16le\r\n";
+    QTest::newRow("header lines") << utf16;
+    QTest::newRow("a whole HTTP head") << "HTTP/1.1 200 OK\r\n" + utf16 + "\r\n";
+    QTest::newRow("an HTTP error") << QByteArray("HTTP/1.1 404 Not Found\r\n\r\n");
+}
+
+// libcurl hands every line of an FTP server's replies to the header callback.
+void curl_inet::ftpRepliesAreNoHeaders()
+{
+    QFETCH(QByteArray, replyLines);
+
+    ScriptedFtpServer server("<p>plain</p>", replyLines);
+    CurlInet inet(testLimits());
+    try {
+        QCOMPARE(inet.OpenURL(server.url("/page.html")), u"<p>plain</p>"_s);
+    } catch (const Failure &failure) {
+        QFAIL(qPrintable(failure.description()));
+    }
 }
 
 void curl_inet::refusesSelfSignedCertificate()

@@ -164,6 +164,10 @@ void tst_FailureDescription::transferFailures_data()
         << seen(CURLE_SEND_ERROR, u"Send failure: Broken pipe"_s) << u"Send failure: Broken pipe"_s;
     QTest::newRow("other code, no text")
         << seen(CURLE_SEND_ERROR) << QString::fromUtf8(curl_easy_strerror(CURLE_SEND_ERROR));
+    QTest::newRow("libcurl's text loses user-info")
+        << seen(CURLE_COULDNT_RESOLVE_PROXY,
+                u"Unsupported proxy syntax in 'http://alice:secret@proxy.example:3128:8080/'"_s)
+        << u"Unsupported proxy syntax in 'http://proxy.example:3128:8080/'"_s;
     QTest::newRow("control characters make one line")
         << seen(CURLE_SEND_ERROR, u"first\r\nsecond\tthird\u0007"_s) << u"first second third"_s;
 }

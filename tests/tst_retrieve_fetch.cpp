@@ -50,6 +50,7 @@ void tst_RetrieveFetch::initTestCase()
     m_server.route("/empty", HttpReply::document(""));
     m_server.route("/cut", HttpReply::raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nhalf"));
     m_server.route("/to-file", HttpReply::redirect("file:///etc/passwd"));
+    m_server.route("/no-content", HttpReply::status(204, "No Content"));
 
     QTcpServer probe;
     QVERIFY(probe.listen(QHostAddress::LocalHost));
@@ -85,6 +86,15 @@ void tst_RetrieveFetch::fetch_data()
     QTest::newRow("redirect to file:")
         << server + u"/to-file"_s << previousNote
         << "The server redirected to a local file, which is not allowed";
+    QTest::newRow("204 No Content") << server + u"/no-content"_s << previousNote
+                                    << "The server sent no document (HTTP 204 No Content)";
+    QTest::newRow("NUL in the host")
+        << QStringLiteral("http://127.0.0.1%1.evil.example:%2/page")
+               .arg(QChar(0))
+               .arg(m_server.port())
+        << previousNote
+        << "The address is not a valid URL (the host name holds U+0000, which no host name may "
+           "hold)";
     QTest::newRow("unknown scheme")
         << "gopher://127.0.0.1/" << previousNote << "Unsupported URL scheme \"gopher\"";
 }

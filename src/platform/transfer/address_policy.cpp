@@ -33,6 +33,91 @@ void checkLocalFile(const QString &path)
         throw Failure(QStringLiteral("%1 is not a regular file").arg(path));
 }
 
+// The typed address up to its path: "scheme://user@host:port", which goes out as typed.
+QStringView headOf(QStringView typed)
+{
+    const qsizetype scheme = typed.indexOf(u"://");
+    qsizetype end = scheme < 0 ? 0 : scheme + 3;
+    while (end < typed.size() && !QStringView(u"/?#").contains(typed.at(end)))
+        ++end;
+    return typed.first(end);
+}
+
+// The host as libcurl finds it in the head: after the first '@', up to the port.
+QStringView hostOf(QStringView head)
+{
+    const qsizetype scheme = head.indexOf(u"://");
+    QStringView host = scheme < 0 ? head : head.sliced(scheme + 3);
+    const qsizetype userInfoEnd = host.indexOf(u'@');
+    if (userInfoEnd >= 0)
+        host = host.sliced(userInfoEnd + 1);
+    const qsizetype end = host.startsWith(u'[') ? host.indexOf(u']') + 1 : host.indexOf(u':');
+    return end > 0 ? host.first(end) : host;
+}
+
+bool mayStandInHostName(char32_t c)
+{
+    if (c < 0x80)
+        return QChar::isLetterOrNumber(c) || c == u'-' || c == u'.' || c == u'_';
+    // Beyond ASCII, the resolver's IDN conversion judges letters, marks, numbers and symbols;
+    // invisible and unassigned characters are never part of a name. The two joiners are, in
+    // some scripts.
+    if (c == 0x200c || c == 0x200d)
+        return true;
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return false;
+    default:
+        return !QChar::isNonCharacter(c);
+    }
+}
+
+// An IPv6 literal in brackets, with a zone such as "%25eth0".
+bool mayStandInAddressLiteral(char32_t c)
+{
+    return c < 0x80 &&
+           (QChar::isLetterOrNumber(c) || QStringView(u"[]:.%-_~").contains(QChar(char16_t(c))));
+}
+
+QString characterName(char32_t c)
+{
+    const QString code = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+    if (!QChar::isPrint(c) || QChar::isSpace(c))
+        return code;
+    return QStringLiteral("\"%1\" (%2)").arg(QString::fromUcs4(&c, 1), code);
+}
+
+// The typed address must be the one libcurl reads: it stops at a NUL and sends a host's other
+// characters on to the resolver.
+void checkHead(QStringView head)
+{
+    const QStringView host = hostOf(head);
+    const bool literal = host.startsWith(u'[');
+    for (qsizetype i = 0; i < host.size(); ++i) {
+        char32_t c = host.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < host.size() && host.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(host.at(i), host.at(i + 1));
+            ++i;
+        }
+        if (literal ? !mayStandInAddressLiteral(c) : !mayStandInHostName(c))
+            throw Failure(QStringLiteral("The address is not a valid URL (the host name holds "
+                                         "%1, which no host name may hold)")
+                              .arg(characterName(c)));
+    }
+    for (const QChar c : head)
+        if (c.category() == QChar::Other_Control)
+            throw Failure(QStringLiteral("The address is not a valid URL (it holds the control "
+                                         "character %1)")
+                              .arg(characterName(c.unicode())));
+}
+
 } // namespace
 
 bool isServedScheme(const QString &scheme)
@@ -63,15 +148,12 @@ UrlParts parseUrl(const QByteArray &address)
 // nothing else is touched: existing escapes and reserved characters go out as typed.
 QByteArray wireAddress(const QString &url)
 {
-    const QByteArray typed = url.trimmed().toUtf8();
-    const qsizetype scheme = typed.indexOf("://");
-    qsizetype pathStart = scheme < 0 ? 0 : scheme + 3;
-    while (pathStart < typed.size() && !QByteArrayView("/?#").contains(typed.at(pathStart)))
-        ++pathStart;
-
-    QByteArray wire = typed.left(pathStart);
-    for (qsizetype i = pathStart; i < typed.size(); ++i) {
-        const auto byte = static_cast<uchar>(typed.at(i));
+    const QString typed = url.trimmed();
+    const QStringView head = headOf(typed);
+    QByteArray wire = head.toUtf8();
+    const QByteArray rest = QStringView(typed).sliced(head.size()).toUtf8();
+    for (const char c : rest) {
+        const auto byte = static_cast<uchar>(c);
         if (byte <= 0x20 || byte >= 0x7f)
             wire += '%' + QByteArray::number(byte, 16).toUpper().rightJustified(2, '0');
         else
@@ -82,6 +164,7 @@ QByteArray wireAddress(const QString &url)
 
 QByteArray checkedAddress(const QString &url)
 {
+    checkHead(headOf(url.trimmed()));
     const QByteArray address = wireAddress(url);
     const UrlParts parts = parseUrl(address);
     if (!parts.valid)

@@ -33,5 +33,6 @@ UrlParts parseUrl(const QByteArray &address);
 QByteArray wireAddress(const QString &url);
 
 // The address that will be fetched for a typed URL; raises Failure for one that will not be
-// (not a URL, an unsupported scheme, a local file that is not a regular file).
+// (not a URL, a host holding a character that no host may hold, a control character before the
+// path, an unsupported scheme, a local file that is not a regular file).
 QByteArray checkedAddress(const QString &url);

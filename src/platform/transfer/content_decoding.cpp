@@ -35,8 +35,9 @@ public:
     enum class Coding { Gzip, Deflate };
 
     explicit ZlibStage(Coding coding)
+        : m_gzip(coding == Coding::Gzip)
     {
-        if (coding == Coding::Gzip)
+        if (m_gzip)
             start(15 + 16);
     }
     ~ZlibStage() override
@@ -75,12 +76,18 @@ private:
 
     bool inflateSome(const char *data, size_t size, const ContentDecoding::Sink &out)
     {
-        // Bytes after the end of the stream are ignored, as browsers do.
-        if (m_ended)
-            return true;
         m_stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
         m_stream.avail_in = static_cast<uInt>(size);
         for (;;) {
+            // Bytes after the end of a deflate stream are ignored, as browsers do. gzip is a
+            // series of members, each with its own header: whatever follows one must be another.
+            if (m_ended) {
+                if (!m_gzip || m_stream.avail_in == 0)
+                    return true;
+                if (*m_stream.next_in != gzipMagic || inflateReset(&m_stream) != Z_OK)
+                    return false;
+                m_ended = false;
+            }
             m_stream.next_out = reinterpret_cast<Bytef *>(m_output.data());
             m_stream.avail_out = static_cast<uInt>(m_output.size());
             const int result = inflate(&m_stream, Z_NO_FLUSH);
@@ -91,13 +98,17 @@ private:
                 return false;
             if (result == Z_STREAM_END) {
                 m_ended = true;
-                return true;
+                continue;
             }
             if (m_stream.avail_out != 0 && (m_stream.avail_in == 0 || result == Z_BUF_ERROR))
                 return true;
         }
     }
 
+    // The first byte of every gzip member.
+    static constexpr uchar gzipMagic = 0x1f;
+
+    const bool m_gzip;
     z_stream m_stream{};
     bool m_started = false;
     QByteArray m_head;

@@ -69,6 +69,8 @@ void CurlTransfer::perform()
         m_body.clear();
         throw Failure(describeFailure(code));
     }
+    if (carriesNoDocument(m_head.httpStatus))
+        throw Failure(noDocumentSent(m_head.httpStatus, m_head.httpReason));
     if (m_decoding && !m_decoding->complete()) {
         m_body.clear();
         throw Failure(endedEarly());
@@ -194,6 +196,12 @@ size_t CurlTransfer::onHeader(char *data, size_t size, size_t count, void *trans
 {
     auto *self = static_cast<CurlTransfer *>(transfer);
     const size_t bytes = size * count;
+    // An FTP server's replies come here too, and may hold lines that look like HTTP's. The
+    // scheme is that of the protocol spoken: HTTP's for an ftp: address through a proxy.
+    char *scheme = nullptr;
+    curl_easy_getinfo(self->m_easy.get(), CURLINFO_SCHEME, &scheme);
+    if (!scheme || (qstricmp(scheme, "http") != 0 && qstricmp(scheme, "https") != 0))
+        return bytes;
     try {
         readHeaderLine(self->m_head, QByteArrayView(data, qsizetype(bytes)));
     } catch (const std::bad_alloc &) {
@@ -203,7 +211,9 @@ size_t CurlTransfer::onHeader(char *data, size_t size, size_t count, void *trans
     return bytes;
 }
 
-// Every request, the first and each redirect's, starts with nothing known of its answer.
+// Every request, the first and each redirect's, starts with nothing known of its answer. The
+// header reader takes nothing after an answer's final block (trailers come there), so this is
+// where a redirect's answer begins.
 int CurlTransfer::onRequest(void *transfer, char *, char *, int, int)
 {
     auto *self = static_cast<CurlTransfer *>(transfer);

@@ -20,6 +20,12 @@ QString oneLine(QString text)
 QString standardReason(long status)
 {
     switch (status) {
+    case 204:
+        return QStringLiteral("No Content");
+    case 205:
+        return QStringLiteral("Reset Content");
+    case 304:
+        return QStringLiteral("Not Modified");
     case 400:
         return QStringLiteral("Bad Request");
     case 401:
@@ -75,9 +81,36 @@ QString connectionError(long osError)
     }
 }
 
+// libcurl's messages may quote an address as it was given, a proxy's from the environment
+// included, and with it a password: every word or quoted part loses what precedes its last '@'
+// (after any "scheme://"), so "'http://alice:secret@proxy:3128'" keeps "'http://proxy:3128'".
+QString withoutUserInfo(const QString &text)
+{
+    static const QRegularExpression part(QStringLiteral("'[^']*'|\"[^\"]*\"|[^\\s'\"]+"));
+    QString clean;
+    qsizetype copied = 0;
+    QRegularExpressionMatchIterator parts = part.globalMatch(text);
+    while (parts.hasNext()) {
+        const QRegularExpressionMatch match = parts.next();
+        const qsizetype at = match.capturedStart();
+        const qsizetype userInfoEnd = text.lastIndexOf(u'@', match.capturedEnd() - 1);
+        if (userInfoEnd < at)
+            continue;
+        const qsizetype scheme = text.indexOf(QLatin1String("://"), at);
+        qsizetype userInfoStart = at;
+        if (scheme >= 0 && scheme < userInfoEnd)
+            userInfoStart = scheme + 3;
+        else if (text.at(at) == u'\'' || text.at(at) == u'"')
+            userInfoStart = at + 1;
+        clean += QStringView(text).sliced(copied, userInfoStart - copied);
+        copied = userInfoEnd + 1;
+    }
+    return clean.append(QStringView(text).sliced(copied));
+}
+
 QString describe(const TransferObservation &seen, const TransferLimits &limits)
 {
-    QString detail = oneLine(seen.errorText);
+    QString detail = withoutUserInfo(oneLine(seen.errorText));
     if (detail.isEmpty())
         detail = QString::fromUtf8(curl_easy_strerror(seen.code));
     const UrlParts &where = seen.where;
@@ -178,6 +211,17 @@ QString describeHttpStatus(long status, const QByteArray &reason)
     if (text.isEmpty())
         return QStringLiteral("HTTP %1").arg(status);
     return QStringLiteral("HTTP %1 %2").arg(status).arg(text);
+}
+
+bool carriesNoDocument(long status)
+{
+    return status == 204 || status == 205 || status == 304;
+}
+
+QString noDocumentSent(long status, const QByteArray &reason)
+{
+    return QStringLiteral("The server sent no document (%1)")
+        .arg(describeHttpStatus(status, reason));
 }
 
 QString tooLargeToHold()

@@ -31,5 +31,11 @@ QString describeFailure(const TransferObservation &seen, const TransferLimits &l
 // "HTTP 404 Not Found": the server's own reason, or the standard one when it gave none.
 QString describeHttpStatus(long status, const QByteArray &reason);
 
+// 204 No Content, 205 Reset Content and a 304 Not Modified that was never asked for: answers
+// without a document, which must not empty the note box.
+bool carriesNoDocument(long status);
+// "The server sent no document (HTTP 204 No Content)".
+QString noDocumentSent(long status, const QByteArray &reason);
+
 QString tooLargeToHold();
 QString endedEarly();
