@@ -107,6 +107,8 @@ bool LateMetaScan::lookingAtEndTag(qsizetype at, QByteArrayView name) const
 
 qsizetype LateMetaScan::find(char c, qsizetype from) const
 {
+    if (from >= m_bytes.size())
+        return -1; // an empty document has no data pointer to search
     const auto *found =
         static_cast<const char *>(std::memchr(m_bytes.data() + from, c, m_bytes.size() - from));
     return found ? found - m_bytes.data() : -1;
