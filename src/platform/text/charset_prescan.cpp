@@ -114,12 +114,12 @@ const TextEncoding *Prescan::readMeta()
 
     while (std::optional<MarkupAttribute> attribute = readAttribute(m_bytes, m_pos)) {
         const auto is = [&](const char *name, bool &seen) {
-            if (seen || attribute->name.compare(name, Qt::CaseInsensitive) != 0)
+            if (seen || !equalsIgnoringAsciiCase(attribute->name, name))
                 return false;
             return seen = true;
         };
         if (is("http-equiv", seenHttpEquiv)) {
-            if (attribute->value.compare("content-type", Qt::CaseInsensitive) == 0)
+            if (equalsIgnoringAsciiCase(attribute->value, "content-type"))
                 gotPragma = true;
         } else if (is("content", seenContent)) {
             if (!charset) {

@@ -74,9 +74,8 @@ const TextEncoding *encodingFromContent(QByteArrayView content)
 {
     qsizetype pos = 0;
     for (;;) {
-        // "charset" in any letter case.
         while (pos + 7 <= content.size() &&
-               content.sliced(pos, 7).compare("charset", Qt::CaseInsensitive) != 0)
+               !equalsIgnoringAsciiCase(content.sliced(pos, 7), "charset"))
             ++pos;
         if (pos + 7 > content.size())
             return nullptr;
