@@ -65,7 +65,7 @@ QString expectedText(const std::map<int, char32_t> &index, int pointer, char tra
 
 } // namespace
 
-class tst_encoding_indexes : public QObject {
+class tst_EncodingIndexes : public QObject {
     Q_OBJECT
 
 private slots:
@@ -77,7 +77,7 @@ private slots:
     void big5();
 };
 
-void tst_encoding_indexes::singleByte_data()
+void tst_EncodingIndexes::singleByte_data()
 {
     QTest::addColumn<QString>("indexName");
     QTest::addColumn<QStringList>("labels");
@@ -100,7 +100,7 @@ void tst_encoding_indexes::singleByte_data()
 }
 
 // Every byte under every label of the encoding, an empty index entry being U+FFFD.
-void tst_encoding_indexes::singleByte()
+void tst_EncodingIndexes::singleByte()
 {
     QFETCH(QString, indexName);
     QFETCH(QStringList, labels);
@@ -118,7 +118,7 @@ void tst_encoding_indexes::singleByte()
     }
 }
 
-void tst_encoding_indexes::gb18030_data()
+void tst_EncodingIndexes::gb18030_data()
 {
     QTest::addColumn<QByteArray>("label");
     QTest::newRow("gb18030") << QByteArray("gb18030");
@@ -126,7 +126,7 @@ void tst_encoding_indexes::gb18030_data()
 }
 
 // Every two-byte sequence: lead 0x81-0xFE, trail 0x40-0x7E or 0x80-0xFE.
-void tst_encoding_indexes::gb18030()
+void tst_EncodingIndexes::gb18030()
 {
     QFETCH(QByteArray, label);
 
@@ -143,7 +143,7 @@ void tst_encoding_indexes::gb18030()
 }
 
 // The first and the last four-byte sequence of each run of consecutive code points.
-void tst_encoding_indexes::gb18030FourBytes()
+void tst_EncodingIndexes::gb18030FourBytes()
 {
     const std::map<int, char32_t> ranges = readIndex(u"gb18030-ranges"_s);
     const auto sequence = [](int pointer) {
@@ -170,7 +170,7 @@ void tst_encoding_indexes::gb18030FourBytes()
 }
 
 // Every two-byte sequence: lead 0x81-0xFE, trail 0x40-0x7E or 0xA1-0xFE.
-void tst_encoding_indexes::big5()
+void tst_EncodingIndexes::big5()
 {
     const std::map<int, char32_t> index = readIndex(u"big5"_s);
     // Letters with a combining mark, which the index can't hold.
@@ -191,5 +191,5 @@ void tst_encoding_indexes::big5()
     QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
 }
 
-QTEST_GUILESS_MAIN(tst_encoding_indexes)
+QTEST_GUILESS_MAIN(tst_EncodingIndexes)
 #include "tst_encoding_indexes.moc"
