@@ -4,7 +4,7 @@
 
 // How a document in an encoding becomes text here.
 enum class Decoder {
-    None,       // browsers know the label, but the encoding is never used for a whole document
+    None,       // no decoder here: x-user-defined, which only stands in for another one
     Qt,         // QStringDecoder: Qt's own Unicode decoders, ICU for the Japanese and Korean ones
     SingleByte, // a table made from the encoding's index
     Gb18030,    // our own, from gb18030's index
