@@ -31,6 +31,8 @@ private slots:
     void picksEncoding();
     void readsMetaDeclarations_data();
     void readsMetaDeclarations();
+    void readsLateMetaDeclarations_data();
+    void readsLateMetaDeclarations();
     void readsLabelsAsBrowsers_data();
     void readsLabelsAsBrowsers();
     void decodesLegacyEncodings_data();
@@ -84,8 +86,8 @@ void text_decoding::picksEncoding_data()
         << koi8Word << QByteArray("text/html; charset =koi8-r") << koi8WordUndeclared;
     QTest::newRow("unknown header charset is ignored")
         << bytes("caf\xc3\xa9") << charsetHeader("no-such-thing") << QStringLiteral("café");
-    QTest::newRow("header charset without a decoder is ignored")
-        << bytes("caf\xc3\xa9") << charsetHeader("iso-8859-16") << QStringLiteral("café");
+    QTest::newRow("header charset ISO-8859-16")
+        << bytes("caf\xc3\xa9") << charsetHeader("iso-8859-16") << QStringLiteral("cafĂ©");
     QTest::newRow("header charset of the replacement encoding is ignored")
         << bytes("caf\xc3\xa9") << charsetHeader("iso-2022-kr") << QStringLiteral("café");
     QTest::newRow("header charset x-user-defined is ignored")
@@ -190,14 +192,9 @@ void text_decoding::readsMetaDeclarations_data()
     const QByteArray meta("<meta charset=koi8-r>");
     QTest::newRow("meta ending at byte 1024")
         << QByteArray(1024 - meta.size(), ' ') + meta << QByteArray("text/html") << true;
-    QTest::newRow("meta running past byte 1024")
-        << QByteArray(1025 - meta.size(), ' ') + meta << QByteArray("text/html") << false;
-    const QByteArray quotedMeta("<meta charset=\"koi8-r\"");
-    QTest::newRow("meta whose '>' is past byte 1024")
-        << QByteArray(1024 - quotedMeta.size(), ' ') + quotedMeta + '>' << QByteArray("text/html")
-        << false;
-    QTest::newRow("meta after byte 1024")
-        << QByteArray(2000, ' ') + meta << QByteArray("text/html") << false;
+    // Before parsing, browsers don't know scripts: a <meta> in one's text still counts there.
+    QTest::newRow("meta in a script's text within the first 1024 bytes")
+        << "<script>document.write('" + meta + "');</script>" << QByteArray("text/html") << true;
 }
 
 // Each row puts its markup before KOI8-R text: declared, the text reads right; otherwise it isn't
@@ -211,6 +208,111 @@ void text_decoding::readsMetaDeclarations()
     const QString expected =
         QString::fromLatin1(markup) + (declaresKoi8 ? word : koi8WordUndeclared);
     QCOMPARE(decodeDocument(markup + koi8Word, contentType), expected);
+}
+
+void text_decoding::readsLateMetaDeclarations_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray html("text/html");
+    const QByteArray meta("<meta charset=koi8-r>");
+    // Pushes what follows past the first 1024 bytes, as a licence or generator banner does.
+    const QByteArray licence = "<!--\n" +
+                               QByteArray("  Licensed under the Apache License, Version 2.0 -- "
+                                          "see <http://www.apache.org/licenses/>.\n")
+                                   .repeated(16) +
+                               "-->\n";
+    const QByteArray script = "<script>\nif (a < b && c > d) s = '</scrip' + 't>' + \"<!-\";\n" +
+                              QByteArray("var x = \"<p>\" + 1;\n").repeated(60) + "</script>";
+    const QByteArray style =
+        "<style>\n" + QByteArray("p > a { color: red }\n").repeated(60) + "</style>";
+
+    // Each markup before KOI8-R text: declared, the text reads right; otherwise it isn't UTF-8
+    // and comes out as windows-1252.
+    const auto declares = [&](const char *name, const QByteArray &markup) {
+        QTest::newRow(name) << markup + koi8Word << html << QString::fromLatin1(markup) + word;
+    };
+    const auto ignores = [&](const char *name, const QByteArray &markup,
+                             const QByteArray &contentType = "text/html") {
+        QTest::newRow(name) << markup + koi8Word << contentType
+                            << QString::fromLatin1(markup) + koi8WordUndeclared;
+    };
+
+    declares("after a long comment", licence + meta);
+    declares("after a comment that ends in --!>", "<!--" + licence + "--!>" + meta);
+    declares("after scripts and a style",
+             script + "<script src=a.js></script>" + style + "<SCRIPT>x()</SCRIPT >" + meta);
+    declares("in the body, after text", licence + "<body><p>a < b</p>" + meta);
+    declares("meta running past byte 1024", QByteArray(1025 - meta.size(), ' ') + meta);
+    const QByteArray quotedMeta("<meta charset=\"koi8-r\"");
+    declares("meta whose '>' is past byte 1024",
+             QByteArray(1024 - quotedMeta.size(), ' ') + quotedMeta + '>');
+    declares("meta after byte 1024", QByteArray(2000, ' ') + meta);
+    declares("first declaration wins", licence + meta + "<meta charset=windows-1251>");
+    declares("unknown charset, then a usable meta", licence + "<meta charset=bogus>" + meta);
+    declares("http-equiv pragma",
+             licence + "<meta http-equiv=Content-Type content='text/html; Charset=KOI8-R'>");
+    // The parser tries the pragma when the charset names nothing; the prescan doesn't.
+    declares("unknown charset beside a pragma, within the first 1024 bytes",
+             "<meta charset=bogus http-equiv=content-type content='charset=koi8-r'>");
+    declares("after an empty comment <!-->", licence + "<!-->" + meta);
+    declares("after a script that hides \"</script>\" behind <!-- <script>",
+             licence + "<script><!--\ndocument.write('<script>x()</script>');\n//--></script>" +
+                 meta);
+    declares("after '>' in a quoted attribute value", licence + "<a title='>'>x</a>" + meta);
+    declares("after <?...>, which a '>' ends even in quotes", licence + "<?xml a=\"b>\"?>" + meta);
+    for (const char *element :
+         {"title", "textarea", "style", "xmp", "iframe", "noembed", "noframes", "noscript"}) {
+        const QByteArray name(element);
+        declares(("after " + name).constData(),
+                 licence + "<" + name + ">" + meta + "</" + name.toUpper() + " >" + meta);
+        ignores(("inside " + name).constData(),
+                licence + "<" + name + ">" + meta + "</" + name + "x>" + "</" + name + "-" + meta);
+    }
+
+    ignores("inside a script's text", licence + "<script>document.write('" + meta + "')</script>");
+    ignores("inside a long script's text", script.chopped(9) + meta + "</script>");
+    ignores("inside a script after <!-- <script>",
+            licence + "<script><!--\ndocument.write('<script>x()</script>" + meta + "');\n");
+    ignores("inside a comment", licence + "<!-- " + meta + " -->");
+    ignores("inside a comment that <!--!> does not end", licence + "<!--!>" + meta + "-->");
+    ignores("inside a quoted attribute value", licence + "<p title=\"" + meta + "\">");
+    ignores("after plaintext", licence + "<plaintext>" + meta);
+    ignores("in an end tag", licence + "</meta charset=koi8-r>");
+    ignores("content without http-equiv", licence + "<meta content='text/html; charset=koi8-r'>");
+    ignores("cut short by the end of the document", licence + "<meta charset=koi8-r");
+    ignores("in a text/plain document", licence + meta, "text/plain");
+    ignores("in a document of no text type", licence + meta, "application/octet-stream");
+
+    // Once the header or the start of the document decided, a later <meta> changes nothing.
+    const QString readAsWindows1251 = QStringLiteral("рТЙЧЕФ");
+    QTest::newRow("after the first 1024 bytes of a page the header decided")
+        << licence + meta + koi8Word << QByteArray("text/html; charset=windows-1251")
+        << QString::fromLatin1(licence + meta) + readAsWindows1251;
+    const QByteArray early = "<meta charset=windows-1251>" + licence + meta;
+    QTest::newRow("after the first 1024 bytes of a page a meta decided")
+        << early + koi8Word << html << QString::fromLatin1(early) + readAsWindows1251;
+
+    // Bytes read as ASCII up to the <meta> cannot be UTF-16: such a label means UTF-8.
+    const QByteArray utf16 = licence + "<meta charset=utf-16le>";
+    QTest::newRow("UTF-16 label means UTF-8")
+        << utf16 + bytes("caf\xc3\xa9 \x80") << html
+        << QString::fromLatin1(utf16) + QStringLiteral("café \uFFFD");
+    const QByteArray userDefined = licence + "<meta charset=x-user-defined>";
+    QTest::newRow("x-user-defined means windows-1252")
+        << userDefined + bytes("caf\xc3\xa9") << html
+        << QString::fromLatin1(userDefined) + QStringLiteral("cafÃ©");
+}
+
+void text_decoding::readsLateMetaDeclarations()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QString, expected);
+
+    QCOMPARE(decodeDocument(document, contentType), expected);
 }
 
 void text_decoding::readsLabelsAsBrowsers_data()
@@ -338,6 +440,29 @@ void text_decoding::keepsNulsAndMarksInvalidInput_data()
         << bytes("a\xc7") << charsetHeader("euc-kr") << QStringLiteral("a\uFFFD");
     QTest::newRow("invalid Big5 byte")
         << bytes("x\xffy") << charsetHeader("big5") << QStringLiteral("x\uFFFDy");
+    QTest::newRow("gb18030 lead byte before ASCII")
+        << bytes("\x81<") << charsetHeader("gb18030") << QStringLiteral("\uFFFD<");
+    QTest::newRow("GBK 0x80 is the euro sign, 0xFF invalid")
+        << bytes("\x80\xff") << charsetHeader("gbk") << QStringLiteral("€\uFFFD");
+    QTest::newRow("gb18030 cut short in a four-byte sequence")
+        << bytes("a\x81\x30\x81") << charsetHeader("gb18030") << QStringLiteral("a\uFFFD");
+    QTest::newRow("gb18030 four-byte sequence broken after two bytes")
+        << bytes("\x81\x30z") << charsetHeader("gb18030") << QStringLiteral("\uFFFD0z");
+    QTest::newRow("gb18030 four-byte sequence broken at its last byte")
+        << bytes("\x81\x30\x81\x41") << charsetHeader("gb18030") << QStringLiteral("\uFFFD0丄");
+    QTest::newRow("gb18030 four-byte sequence past the BMP's runs")
+        << bytes("\x84\x31\xa5\x30") << charsetHeader("gb18030") << QStringLiteral("\uFFFD");
+    QTest::newRow("gb18030 four-byte sequence 8135F437")
+        << bytes("\x81\x35\xf4\x37") << charsetHeader("gb18030") << QStringLiteral("\uE7C7");
+    QTest::newRow("Big5 lead byte before ASCII")
+        << bytes("\xa4<") << charsetHeader("big5") << QStringLiteral("\uFFFD<");
+    QTest::newRow("Big5 cut short")
+        << bytes("a\xa4") << charsetHeader("big5") << QStringLiteral("a\uFFFD");
+    QTest::newRow("Big5 letters with a combining mark")
+        << bytes("\x88\x62\x88\x64\x88\xa3\x88\xa5") << charsetHeader("big5")
+        << QStringLiteral("\u00CA\u0304\u00CA\u030C\u00EA\u0304\u00EA\u030C");
+    QTest::newRow("Big5 beyond the BMP")
+        << bytes("\xfe\xfd") << charsetHeader("big5") << QStringLiteral("\U0002910D");
     QTest::newRow("unassigned windows-1253 byte")
         << bytes("x\xd2y") << charsetHeader("windows-1253") << QStringLiteral("x\uFFFDy");
     QTest::newRow("ISO-2022-JP cut short in an escape")

@@ -1,69 +1,13 @@
 #include "platform/text/charset_prescan.h"
 
-#include <QByteArray>
+#include "platform/text/meta_attributes.h"
 
 #include <algorithm>
-#include <optional>
-#include <vector>
 
 namespace {
 
 // Browsers look no further than this for a declaration.
 constexpr qsizetype scanLength = 1024;
-
-bool isSpace(char c)
-{
-    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
-
-bool isAsciiAlpha(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-struct Attribute {
-    QByteArray name;
-    QByteArray value;
-};
-
-// Pulls the encoding out of a content value such as "text/html; charset=koi8-r". The value comes
-// lower-cased from the attribute reader.
-const TextEncoding *encodingFromContent(QByteArrayView content)
-{
-    qsizetype pos = 0;
-    for (;;) {
-        const qsizetype found = content.indexOf("charset", pos);
-        if (found < 0)
-            return nullptr;
-        pos = found + 7;
-        while (pos < content.size() && isSpace(content[pos]))
-            ++pos;
-        if (pos == content.size() || content[pos] != '=')
-            continue;
-        ++pos;
-        while (pos < content.size() && isSpace(content[pos]))
-            ++pos;
-        if (pos == content.size())
-            return nullptr;
-
-        const char first = content[pos];
-        if (first == '"' || first == '\'') {
-            const qsizetype close = content.indexOf(first, pos + 1);
-            if (close < 0)
-                return nullptr;
-            return encodingForLabel(content.sliced(pos + 1, close - pos - 1));
-        }
-        qsizetype end = pos;
-        while (end < content.size() && !isSpace(content[end]) && content[end] != ';')
-            ++end;
-        return encodingForLabel(content.sliced(pos, end - pos));
-    }
-}
 
 // Walks the start of a document the way browsers do before parsing it, so that a <meta> inside a
 // comment or inside another tag's attribute value is not taken for a real one. Running out of bytes
@@ -83,14 +27,11 @@ private:
     bool lookingAt(QByteArrayView prefix) const;
     bool lookingAtMeta() const;
     bool lookingAtTag() const;
-    std::optional<Attribute> nextAttribute();
-    std::optional<Attribute> readValue(Attribute attribute);
-    std::optional<Attribute> ranOut();
+    void skipAttributes();
     const TextEncoding *readMeta();
 
     QByteArrayView m_bytes;
     qsizetype m_pos = 0;
-    bool m_ranOut = false;
 };
 
 const TextEncoding *Prescan::run()
@@ -106,15 +47,14 @@ const TextEncoding *Prescan::run()
             m_pos += 5;
             if (const TextEncoding *encoding = readMeta())
                 return encoding;
-            if (m_ranOut)
+            if (atEnd())
                 return nullptr;
             ++m_pos;
         } else if (lookingAtTag()) {
-            while (!atEnd() && !isSpace(current()) && current() != '>')
+            while (!atEnd() && !isAsciiWhitespace(current()) && current() != '>')
                 ++m_pos;
-            while (nextAttribute()) {
-            }
-            if (m_ranOut)
+            skipAttributes();
+            if (atEnd())
                 return nullptr;
             ++m_pos;
         } else if (lookingAt("<!") || lookingAt("</") || lookingAt("<?")) {
@@ -140,7 +80,8 @@ bool Prescan::lookingAtMeta() const
         return false;
     const QByteArrayView tag = m_bytes.sliced(m_pos, 5);
     const char after = m_bytes[m_pos + 5];
-    return tag.compare("<meta", Qt::CaseInsensitive) == 0 && (isSpace(after) || after == '/');
+    return tag.compare("<meta", Qt::CaseInsensitive) == 0 &&
+           (isAsciiWhitespace(after) || after == '/');
 }
 
 bool Prescan::lookingAtTag() const
@@ -153,117 +94,49 @@ bool Prescan::lookingAtTag() const
     return rest.size() > 2 && rest[1] == '/' && isAsciiAlpha(rest[2]);
 }
 
-std::optional<Attribute> Prescan::ranOut()
+void Prescan::skipAttributes()
 {
-    m_ranOut = true;
-    return std::nullopt;
-}
-
-// Reads the next attribute of the tag being scanned; none once the tag's '>' is reached.
-std::optional<Attribute> Prescan::nextAttribute()
-{
-    while (!atEnd() && (isSpace(current()) || current() == '/'))
-        ++m_pos;
-    if (atEnd())
-        return ranOut();
-    if (current() == '>')
-        return std::nullopt;
-
-    Attribute attribute;
-    for (;; ++m_pos) {
-        if (atEnd())
-            return ranOut();
-        const char c = current();
-        if (c == '=' && !attribute.name.isEmpty()) {
-            ++m_pos;
-            return readValue(std::move(attribute));
-        }
-        if (isSpace(c))
-            break;
-        if (c == '/' || c == '>')
-            return attribute;
-        attribute.name += asciiLower(c);
-    }
-
-    while (!atEnd() && isSpace(current()))
-        ++m_pos;
-    if (atEnd())
-        return ranOut();
-    if (current() != '=')
-        return attribute;
-    ++m_pos;
-    return readValue(std::move(attribute));
-}
-
-std::optional<Attribute> Prescan::readValue(Attribute attribute)
-{
-    while (!atEnd() && isSpace(current()))
-        ++m_pos;
-    if (atEnd())
-        return ranOut();
-
-    const char first = current();
-    if (first == '"' || first == '\'') {
-        for (++m_pos;; ++m_pos) {
-            if (atEnd())
-                return ranOut();
-            if (current() == first) {
-                ++m_pos;
-                return attribute;
-            }
-            attribute.value += asciiLower(current());
-        }
-    }
-    if (first == '>')
-        return attribute;
-    for (;; ++m_pos) {
-        if (atEnd())
-            return ranOut();
-        if (isSpace(current()) || current() == '>')
-            return attribute;
-        attribute.value += asciiLower(current());
+    while (readAttribute(m_bytes, m_pos)) {
     }
 }
 
+// Reads a <meta> up to its '>'; nullptr when it declares nothing usable or the bytes ran out.
 const TextEncoding *Prescan::readMeta()
 {
-    std::vector<QByteArray> seen;
+    // Only the first of a repeated attribute counts.
+    bool seenHttpEquiv = false;
+    bool seenContent = false;
+    bool seenCharset = false;
     bool gotPragma = false;
     std::optional<bool> needPragma;
     // Unset until an attribute names an encoding; nullptr when the name was not a known label.
     std::optional<const TextEncoding *> charset;
 
-    while (std::optional<Attribute> attribute = nextAttribute()) {
-        // Only the first of a repeated attribute counts.
-        if (std::find(seen.begin(), seen.end(), attribute->name) != seen.end())
-            continue;
-        seen.push_back(attribute->name);
-
-        if (attribute->name == "http-equiv") {
-            if (attribute->value == "content-type")
+    while (std::optional<MarkupAttribute> attribute = readAttribute(m_bytes, m_pos)) {
+        const auto is = [&](const char *name, bool &seen) {
+            if (seen || !equalsIgnoringAsciiCase(attribute->name, name))
+                return false;
+            return seen = true;
+        };
+        if (is("http-equiv", seenHttpEquiv)) {
+            if (equalsIgnoringAsciiCase(attribute->value, "content-type"))
                 gotPragma = true;
-        } else if (attribute->name == "content") {
+        } else if (is("content", seenContent)) {
             if (!charset) {
                 if (const TextEncoding *encoding = encodingFromContent(attribute->value)) {
                     charset = encoding;
                     needPragma = true;
                 }
             }
-        } else if (attribute->name == "charset") {
+        } else if (is("charset", seenCharset)) {
             charset = encodingForLabel(attribute->value);
             needPragma = false;
         }
     }
 
-    if (m_ranOut || !needPragma || (*needPragma && !gotPragma) || !charset || !*charset)
+    if (atEnd() || !needPragma || (*needPragma && !gotPragma) || !charset)
         return nullptr;
-    const TextEncoding *encoding = *charset;
-    // Bytes readable as ASCII up to the <meta> cannot be UTF-16, whatever they claim.
-    if (qstrncmp(encoding->name, "UTF-16", 6) == 0)
-        return encodingForLabel("utf-8");
-    if (qstrcmp(encoding->name, "x-user-defined") == 0)
-        return encodingForLabel("windows-1252");
-    return encoding;
+    return encodingForMeta(*charset);
 }
 
 } // namespace

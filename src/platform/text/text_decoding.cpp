@@ -3,6 +3,8 @@
 #include "platform/text/charset_prescan.h"
 #include "platform/text/content_type.h"
 #include "platform/text/encoding_labels.h"
+#include "platform/text/index_decoders.h"
+#include "platform/text/late_meta_scan.h"
 
 #include <QStringDecoder>
 
@@ -46,7 +48,7 @@ QString decodeUnicode(QByteArrayView bytes, QStringConverter::Encoding encoding)
     return text;
 }
 
-// ICU's IBM PC code pages (IBM866 and Shift_JIS here) trade 0x1A, 0x1C and 0x7F around the way DOS
+// ICU's IBM PC code pages (Shift_JIS here) trade 0x1A, 0x1C and 0x7F around the way DOS
 // did; browsers read those bytes as ASCII.
 bool swapsPcControls(const char *decoderName)
 {
@@ -134,13 +136,25 @@ std::optional<QString> decodeLegacy(QByteArrayView bytes, const char *decoderNam
 
 std::optional<QString> decodeAs(QByteArrayView bytes, const TextEncoding *encoding)
 {
-    if (!encoding || !encoding->decoderName)
+    if (!encoding)
         return std::nullopt;
-    // Qt decodes the Unicode encodings itself; everything else goes through ICU.
-    if (std::optional<QStringConverter::Encoding> builtIn =
-            QStringConverter::encodingForName(encoding->decoderName))
-        return decodeUnicode(bytes, *builtIn);
-    return decodeLegacy(bytes, encoding->decoderName);
+    switch (encoding->decoder) {
+    case Decoder::None:
+        break;
+    case Decoder::Qt:
+        // Qt decodes the Unicode encodings itself; everything else goes through ICU.
+        if (std::optional<QStringConverter::Encoding> builtIn =
+                QStringConverter::encodingForName(encoding->qtName))
+            return decodeUnicode(bytes, *builtIn);
+        return decodeLegacy(bytes, encoding->qtName);
+    case Decoder::SingleByte:
+        return decodeSingleByte(bytes, encoding->name);
+    case Decoder::Gb18030:
+        return decodeGb18030(bytes);
+    case Decoder::Big5:
+        return decodeBig5(bytes);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -158,8 +172,12 @@ QString decodeDocument(const QByteArray &bytes, const QByteArray &contentType)
     const ContentType type = parseContentType(contentType);
     if (std::optional<QString> text = decodeAs(data, encodingForLabel(type.charset)))
         return std::move(*text);
+    // Without a declaration the encoding is only a guess, which a <meta> that the parser meets
+    // further on still overrides.
     if (mayDeclareCharsetInMarkup(type.essence)) {
         if (std::optional<QString> text = decodeAs(data, prescanForEncoding(data)))
+            return std::move(*text);
+        if (std::optional<QString> text = decodeAs(data, scanForLateMeta(data)))
             return std::move(*text);
     }
 
@@ -168,8 +186,5 @@ QString decodeDocument(const QByteArray &bytes, const QByteArray &contentType)
     if (!utf8.hasError())
         return text;
     text = QString(); // let go of it before decoding again
-    if (std::optional<QString> legacy = decodeLegacy(data, "windows-1252"))
-        return std::move(*legacy);
-    // Without ICU there is no windows-1252 decoder; Latin-1 differs from it only in 0x80-0x9F.
-    return QString::fromLatin1(bytes);
+    return *decodeSingleByte(data, "windows-1252");
 }
