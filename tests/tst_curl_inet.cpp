@@ -1,4 +1,6 @@
 #include "compressed_bodies.h"
+#include "ftp_fixture.h"
+#include "gate.h"
 #include "http_fixture.h"
 #include "platform/base/failure.h"
 #include "platform/curl_inet.h"
@@ -24,6 +26,7 @@ using namespace std::chrono_literals;
 using Routes = QList<QPair<QByteArray, HttpReply>>;
 Q_DECLARE_METATYPE(Routes)
 Q_DECLARE_METATYPE(HttpReply)
+Q_DECLARE_METATYPE(FtpScript)
 
 namespace {
 
@@ -53,7 +56,10 @@ Routes at(const QByteArray &path, const HttpReply &reply)
 
 QProgressDialog *progressDialog()
 {
-    return qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<QProgressDialog *>(widget); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
 }
 
 const char password[] = "hunter2";
@@ -79,6 +85,10 @@ private slots:
     void cancelStopsSlowTransfer_data();
     void cancelStopsSlowTransfer();
     void quittingApplicationCancels();
+    void fetchesOverFtp_data();
+    void fetchesOverFtp();
+    void ftpDocumentShowsBeforeQuitIsAnswered();
+    void ftpCancelDoesNotWaitForTheServer();
 
 private:
     QString resolved(QString text, const HttpFixture &server) const;
@@ -556,6 +566,103 @@ void curl_inet::quittingApplicationCancels()
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
     QCOMPARE(inet.OpenURL(server.url("/after")), QStringLiteral("after"));
+}
+
+void curl_inet::fetchesOverFtp_data()
+{
+    QTest::addColumn<FtpScript>("script");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("failure");
+
+    const QByteArray page = "<p>over FTP</p>";
+    const QString text = QString::fromLatin1(page);
+    const auto script = [&page](bool announceSize, qsizetype bytesSent, bool confirmEnd) {
+        FtpScript made{page};
+        made.announceSize = announceSize;
+        made.bytesSent = bytesSent;
+        made.confirmEnd = confirmEnd;
+        return made;
+    };
+    const QString endedEarly = u"ended before the whole document arrived"_s;
+
+    QTest::newRow("whole, confirmed") << script(true, -1, true) << text << "";
+    QTest::newRow("whole, SIZE not implemented") << script(false, -1, true) << text << "";
+    // The data connection closed after every announced byte: the document is whole.
+    QTest::newRow("whole, no final 226") << script(true, -1, false) << text << "";
+    // Nothing shows that it is whole.
+    QTest::newRow("size unknown, no final 226") << script(false, -1, false) << ""
+                                                << "";
+    QTest::newRow("cut short, no final 226") << script(true, 5, false) << "" << endedEarly;
+    QTest::newRow("cut short, 226 sent") << script(true, 5, true) << "" << endedEarly;
+}
+
+void curl_inet::fetchesOverFtp()
+{
+    QFETCH(FtpScript, script);
+    QFETCH(QString, text);
+    QFETCH(QString, failure);
+
+    FtpFixture server(script);
+    TransferLimits limits = testLimits();
+    limits.serverResponseSeconds = 1;
+    CurlInet inet(limits);
+    QString shown;
+    QString raised;
+    try {
+        shown = inet.OpenURL(server.url("/page.html"));
+    } catch (const Failure &failed) {
+        raised = failed.description();
+    }
+    if (!text.isEmpty()) {
+        QCOMPARE(raised, QString());
+        QCOMPARE(shown, text);
+    } else {
+        QVERIFY2(!raised.isEmpty(), "a document that may be cut short was shown as whole");
+        QVERIFY2(raised.contains(failure), qPrintable(raised));
+    }
+}
+
+// The window has the document while the connection's clean-up still waits for QUIT's answer.
+void curl_inet::ftpDocumentShowsBeforeQuitIsAnswered()
+{
+    FtpScript script{"<p>over FTP</p>"};
+    script.answerQuit = false;
+    FtpFixture server(script);
+    TransferLimits limits = testLimits();
+    limits.serverResponseSeconds = 3600;
+    CurlInet inet(limits);
+
+    const Deadline deadline([&server] { server.release(); });
+    QCOMPARE(inet.OpenURL(server.url("/page.html")), u"<p>over FTP</p>"_s);
+    QVERIFY2(!deadline.expired(), "the window waited for the answer to QUIT");
+    server.release();
+}
+
+void curl_inet::ftpCancelDoesNotWaitForTheServer()
+{
+    FtpScript script{"<p>over FTP</p>"};
+    script.silentAfterRetr = true;
+    script.answerQuit = false;
+    FtpFixture server(script);
+    TransferLimits limits = testLimits();
+    limits.serverResponseSeconds = 3600;
+    limits.stallSeconds = 3600;
+    limits.progressDelayMs = 100;
+    CurlInet inet(limits);
+
+    QTimer user;
+    connect(&user, &QTimer::timeout, this, [&] {
+        if (QProgressDialog *dialog = progressDialog();
+            dialog && server.commands().contains(u"RETR page.html"_s)) {
+            user.stop();
+            dialog->findChild<QPushButton *>()->click();
+        }
+    });
+    user.start(20);
+    const Deadline deadline([&server] { server.release(); });
+    QVERIFY_THROWS_EXCEPTION(Cancelled, inet.OpenURL(server.url("/page.html")));
+    QVERIFY2(!deadline.expired(), "the window waited for the server after Cancel");
+    server.release();
 }
 
 QTEST_MAIN(curl_inet)
