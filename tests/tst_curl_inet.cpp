@@ -1,4 +1,5 @@
 #include "compressed_bodies.h"
+#include "fetch_fakes.h"
 #include "ftp_fixture.h"
 #include "gate.h"
 #include "http_fixture.h"
@@ -52,14 +53,6 @@ QByteArray chunked(const QList<QByteArray> &chunks)
 Routes at(const QByteArray &path, const HttpReply &reply)
 {
     return {{path, reply}};
-}
-
-QProgressDialog *progressDialog()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *dialog = qobject_cast<QProgressDialog *>(widget); dialog && dialog->isVisible())
-            return dialog;
-    return nullptr;
 }
 
 const char password[] = "hunter2";
@@ -495,7 +488,8 @@ void curl_inet::fastTransferShowsNoProgress()
     server.route("/page", HttpReply::document("quick"));
     bool progressShown = false;
     QTimer watch;
-    connect(&watch, &QTimer::timeout, this, [&] { progressShown |= progressDialog() != nullptr; });
+    connect(&watch, &QTimer::timeout, this,
+            [&] { progressShown |= shownProgressDialog() != nullptr; });
     watch.start(10);
 
     CurlInet inet(testLimits());
@@ -530,7 +524,7 @@ void curl_inet::cancelStopsSlowTransfer()
     QString shown;
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
-        QProgressDialog *dialog = progressDialog();
+        QProgressDialog *dialog = shownProgressDialog();
         if (!dialog || !shown.isEmpty() ||
             !QRegularExpression(label).match(dialog->labelText()).hasMatch())
             return;
@@ -554,7 +548,7 @@ void curl_inet::quittingApplicationCancels()
 
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
-        if (progressDialog()) {
+        if (shownProgressDialog()) {
             watch.stop();
             QCoreApplication::exit(0);
         }
@@ -592,6 +586,10 @@ void curl_inet::fetchesOverFtp_data()
     // Nothing shows that it is whole.
     QTest::newRow("size unknown, no final 226") << script(false, -1, false) << ""
                                                 << "";
+    FtpScript empty = script(true, -1, false);
+    empty.document.clear();
+    QTest::newRow("empty, no final 226") << empty << ""
+                                         << "";
     QTest::newRow("cut short, no final 226") << script(true, 5, false) << "" << endedEarly;
     QTest::newRow("cut short, 226 sent") << script(true, 5, true) << "" << endedEarly;
 }
@@ -652,7 +650,7 @@ void curl_inet::ftpCancelDoesNotWaitForTheServer()
 
     QTimer user;
     connect(&user, &QTimer::timeout, this, [&] {
-        if (QProgressDialog *dialog = progressDialog();
+        if (QProgressDialog *dialog = shownProgressDialog();
             dialog && server.commands().contains(u"RETR page.html"_s)) {
             user.stop();
             dialog->findChild<QPushButton *>()->click();

@@ -1,4 +1,4 @@
-#include "gate.h"
+#include "fetch_fakes.h"
 #include "platform/base/failure.h"
 #include "platform/curl_inet.h"
 
@@ -13,30 +13,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A fetch stuck where no cancel reaches it, as in a name lookup with a DNS server that never
-// answers or a read from a dead mount, until the gate opens. It owns a buffer, as a transfer
-// owns its body.
-class StuckJob : public FetchJob {
-public:
-    StuckJob(std::shared_ptr<Gate> gate, std::shared_ptr<QByteArray> buffer)
-        : m_gate(std::move(gate))
-        , m_buffer(std::move(buffer))
-    {
-    }
-    QString run() override
-    {
-        m_gate->wait();
-        return u"late"_s;
-    }
-    void cancel() override {}
-    qint64 bytesReceived() const override { return 0; }
-    qint64 bytesExpected() const override { return 0; }
-
-private:
-    std::shared_ptr<Gate> m_gate;
-    std::shared_ptr<QByteArray> m_buffer;
-};
 
 // A fetch whose document is there at once but whose clean-up waits for the gate, as an FTP
 // connection's waits for the server's answer to QUIT.
@@ -66,19 +42,11 @@ TransferLimits quickProgress()
     return limits;
 }
 
-QProgressDialog *progressDialog()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *dialog = qobject_cast<QProgressDialog *>(widget); dialog && dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
-
 // Acts once, as the user would, when the progress dialog shows.
 void whenProgressShows(QTimer &user, std::function<void(QProgressDialog &)> act)
 {
     QObject::connect(&user, &QTimer::timeout, [&user, act = std::move(act)] {
-        if (QProgressDialog *dialog = progressDialog()) {
+        if (QProgressDialog *dialog = shownProgressDialog()) {
             user.stop();
             act(*dialog);
         }

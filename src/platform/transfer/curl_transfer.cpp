@@ -105,8 +105,8 @@ CURLcode CurlTransfer::run()
 }
 
 // An FTP server that sends the whole document but never its final "226" leaves libcurl waiting
-// for that reply until the response time-out. Every byte of the announced size, received
-// before the data connection closed, shows the document whole all the same.
+// for that reply until the response time-out. Every byte of the announced size shows the
+// document whole all the same; an empty one proves nothing, as no data may have come at all.
 bool CurlTransfer::arrivedWhole() const
 {
     CURL *easy = m_easy.get();
@@ -116,8 +116,9 @@ bool CurlTransfer::arrivedWhole() const
     curl_easy_getinfo(easy, CURLINFO_SCHEME, &scheme);
     curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &received);
-    return scheme && qstricmp(scheme, "ftp") == 0 && announced >= 0 && received == announced &&
-           m_body.size() == announced && m_head.httpStatus == 0;
+    return scheme && (qstricmp(scheme, "ftp") == 0 || qstricmp(scheme, "ftps") == 0) &&
+           announced > 0 && received == announced && m_body.size() == announced &&
+           m_head.httpStatus == 0;
 }
 
 void CurlTransfer::cancel()
