@@ -18,7 +18,11 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -82,6 +86,7 @@ private slots:
     void fetchesOverFtp();
     void ftpDocumentShowsBeforeQuitIsAnswered();
     void ftpCancelDoesNotWaitForTheServer();
+    void cancelDuringAStuckNameLookup();
 
 private:
     QString resolved(QString text, const HttpFixture &server) const;
@@ -661,6 +666,70 @@ void curl_inet::ftpCancelDoesNotWaitForTheServer()
     QVERIFY_THROWS_EXCEPTION(Cancelled, inet.OpenURL(server.url("/page.html")));
     QVERIFY2(!deadline.expired(), "the window waited for the server after Cancel");
     server.release();
+}
+
+// A real name lookup that hangs: this test again, in a mount namespace of its own whose
+// resolv.conf names a DNS server on 127.0.0.1 that takes every question and never answers.
+void curl_inet::cancelDuringAStuckNameLookup()
+{
+    if (!qEnvironmentVariableIsSet("QUIBBET_SILENT_DNS")) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString resolvConf = dir.filePath(u"resolv.conf"_s);
+        QFile file(resolvConf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // One question, answered within 30 seconds or never.
+        file.write("nameserver 127.0.0.1\noptions timeout:30 attempts:1\n");
+        file.close();
+
+        QProcess inside;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QUIBBET_SILENT_DNS"_s, u"1"_s);
+        inside.setProcessEnvironment(environment);
+        inside.setProcessChannelMode(QProcess::MergedChannels);
+        inside.start(u"unshare"_s,
+                     {u"--mount"_s, u"--propagation"_s, u"private"_s, u"sh"_s, u"-c"_s,
+                      u"mount --bind \"$1\" /etc/resolv.conf && exec \"$2\" "
+                      u"cancelDuringAStuckNameLookup"_s,
+                      u"sh"_s, resolvConf, QCoreApplication::applicationFilePath()});
+        if (!inside.waitForFinished(120000))
+            QFAIL("the test in its own namespace did not end");
+        const QByteArray output = inside.readAll();
+        if (output.contains("unshare: ") || output.contains("mount: "))
+            QSKIP(qPrintable(u"no mount namespace of our own here: "_s +
+                             QString::fromLocal8Bit(output.trimmed())));
+        qInfo().noquote() << QString::fromLocal8Bit(output);
+        QCOMPARE(inside.exitCode(), 0);
+        return;
+    }
+
+    const int silentServer = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(53);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QVERIFY(::bind(silentServer, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+
+    TransferLimits limits = testLimits();
+    limits.connectTimeoutSeconds = 120;
+    limits.progressDelayMs = 100;
+    CurlInet inet(limits);
+    QElapsedTimer sinceCancel;
+    QTimer user;
+    connect(&user, &QTimer::timeout, this, [&] {
+        if (QProgressDialog *dialog = shownProgressDialog()) {
+            user.stop();
+            sinceCancel.start();
+            dialog->findChild<QPushButton *>()->click();
+        }
+    });
+    user.start(200);
+
+    const Deadline deadline([] {}, std::chrono::seconds(10));
+    QVERIFY_THROWS_EXCEPTION(Cancelled, inet.OpenURL(u"http://quibbet-lookup.example/"_s));
+    qInfo("The window was the user's again %lld ms after Cancel", sinceCancel.elapsed());
+    QVERIFY2(!deadline.expired(), "the window waited for the name lookup");
+    // The worker still waits for the lookup; the program ends without waiting for it.
 }
 
 QTEST_MAIN(curl_inet)
