@@ -67,7 +67,7 @@ void waitWithProgress(const FetchWorker &worker, QEventLoop &loop)
     QObject::connect(&dialog, &QDialog::rejected, &loop, &QEventLoop::quit);
     const InputHold hold(dialog);
 
-    // A modest refresh rate: the figures are read from atomics, never pushed per chunk.
+    // A modest refresh rate: the figures are read when shown, never pushed per chunk.
     QTimer refresh;
     QObject::connect(&refresh, &QTimer::timeout, &dialog,
                      [&dialog, &worker] { showProgress(dialog, worker); });
