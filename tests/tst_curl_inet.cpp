@@ -1,4 +1,7 @@
 #include "compressed_bodies.h"
+#include "fetch_fakes.h"
+#include "ftp_fixture.h"
+#include "gate.h"
 #include "http_fixture.h"
 #include "platform/base/application.h"
 #include "platform/base/failure.h"
@@ -18,7 +21,11 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +34,7 @@ using namespace std::chrono_literals;
 using Routes = QList<QPair<QByteArray, HttpReply>>;
 Q_DECLARE_METATYPE(Routes)
 Q_DECLARE_METATYPE(HttpReply)
+Q_DECLARE_METATYPE(FtpScript)
 
 namespace {
 
@@ -85,11 +93,6 @@ bool describedAs(const QString &description, const QString &expected)
 Routes at(const QByteArray &path, const HttpReply &reply)
 {
     return {{path, reply}};
-}
-
-QProgressDialog *progressDialog()
-{
-    return qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
 }
 
 const char password[] = "hunter2";
@@ -151,6 +154,11 @@ private slots:
     void cancelStopsSlowTransfer_data();
     void cancelStopsSlowTransfer();
     void quittingApplicationCancels();
+    void fetchesOverFtp_data();
+    void fetchesOverFtp();
+    void ftpDocumentShowsBeforeQuitIsAnswered();
+    void ftpCancelDoesNotWaitForTheServer();
+    void cancelDuringAStuckNameLookup();
 
 private:
     QString resolved(QString text, const HttpFixture &server) const;
@@ -776,7 +784,8 @@ void curl_inet::fastTransferShowsNoProgress()
     server.route("/page", HttpReply::document("quick"));
     bool progressShown = false;
     QTimer watch;
-    connect(&watch, &QTimer::timeout, this, [&] { progressShown |= progressDialog() != nullptr; });
+    connect(&watch, &QTimer::timeout, this,
+            [&] { progressShown |= shownProgressDialog() != nullptr; });
     watch.start(10);
 
     CurlInet inet(testLimits());
@@ -811,7 +820,7 @@ void curl_inet::cancelStopsSlowTransfer()
     QString shown;
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
-        QProgressDialog *dialog = progressDialog();
+        QProgressDialog *dialog = shownProgressDialog();
         if (!dialog || !shown.isEmpty() ||
             !QRegularExpression(label).match(dialog->labelText()).hasMatch())
             return;
@@ -835,7 +844,7 @@ void curl_inet::quittingApplicationCancels()
 
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
-        if (progressDialog()) {
+        if (shownProgressDialog()) {
             watch.stop();
             QCoreApplication::exit(0);
         }
@@ -847,6 +856,171 @@ void curl_inet::quittingApplicationCancels()
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
     QCOMPARE(inet.OpenURL(server.url("/after")), QStringLiteral("after"));
+}
+
+void curl_inet::fetchesOverFtp_data()
+{
+    QTest::addColumn<FtpScript>("script");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("failure");
+
+    const QByteArray page = "<p>over FTP</p>";
+    const QString text = QString::fromLatin1(page);
+    const auto script = [&page](bool announceSize, qsizetype bytesSent, bool confirmEnd) {
+        FtpScript made{page};
+        made.announceSize = announceSize;
+        made.bytesSent = bytesSent;
+        made.confirmEnd = confirmEnd;
+        return made;
+    };
+    const QString endedEarly = u"ended before the whole document arrived"_s;
+
+    QTest::newRow("whole, confirmed") << script(true, -1, true) << text << "";
+    QTest::newRow("whole, SIZE not implemented") << script(false, -1, true) << text << "";
+    // The data connection closed after every announced byte: the document is whole.
+    QTest::newRow("whole, no final 226") << script(true, -1, false) << text << "";
+    // Nothing shows that it is whole.
+    QTest::newRow("size unknown, no final 226") << script(false, -1, false) << ""
+                                                << "";
+    FtpScript empty = script(true, -1, false);
+    empty.document.clear();
+    QTest::newRow("empty, no final 226") << empty << ""
+                                         << "";
+    QTest::newRow("cut short, no final 226") << script(true, 5, false) << "" << endedEarly;
+    QTest::newRow("cut short, 226 sent") << script(true, 5, true) << "" << endedEarly;
+}
+
+void curl_inet::fetchesOverFtp()
+{
+    QFETCH(FtpScript, script);
+    QFETCH(QString, text);
+    QFETCH(QString, failure);
+
+    FtpFixture server(script);
+    TransferLimits limits = testLimits();
+    limits.serverResponseSeconds = 1;
+    CurlInet inet(limits);
+    QString shown;
+    QString raised;
+    try {
+        shown = inet.OpenURL(server.url("/page.html"));
+    } catch (const Failure &failed) {
+        raised = failed.description();
+    }
+    if (!text.isEmpty()) {
+        QCOMPARE(raised, QString());
+        QCOMPARE(shown, text);
+    } else {
+        QVERIFY2(!raised.isEmpty(), "a document that may be cut short was shown as whole");
+        QVERIFY2(raised.contains(failure), qPrintable(raised));
+    }
+}
+
+// The window has the document while the connection's clean-up still waits for QUIT's answer.
+void curl_inet::ftpDocumentShowsBeforeQuitIsAnswered()
+{
+    FtpScript script{"<p>over FTP</p>"};
+    script.answerQuit = false;
+    FtpFixture server(script);
+    TransferLimits limits = testLimits();
+    limits.serverResponseSeconds = 3600;
+    CurlInet inet(limits);
+
+    const Deadline deadline([&server] { server.release(); });
+    QCOMPARE(inet.OpenURL(server.url("/page.html")), u"<p>over FTP</p>"_s);
+    QVERIFY2(!deadline.expired(), "the window waited for the answer to QUIT");
+    server.release();
+}
+
+void curl_inet::ftpCancelDoesNotWaitForTheServer()
+{
+    FtpScript script{"<p>over FTP</p>"};
+    script.silentAfterRetr = true;
+    script.answerQuit = false;
+    FtpFixture server(script);
+    TransferLimits limits = testLimits();
+    limits.serverResponseSeconds = 3600;
+    limits.stallSeconds = 3600;
+    limits.progressDelayMs = 100;
+    CurlInet inet(limits);
+
+    QTimer user;
+    connect(&user, &QTimer::timeout, this, [&] {
+        if (QProgressDialog *dialog = shownProgressDialog();
+            dialog && server.commands().contains(u"RETR page.html"_s)) {
+            user.stop();
+            dialog->findChild<QPushButton *>()->click();
+        }
+    });
+    user.start(20);
+    const Deadline deadline([&server] { server.release(); });
+    QVERIFY_THROWS_EXCEPTION(Cancelled, inet.OpenURL(server.url("/page.html")));
+    QVERIFY2(!deadline.expired(), "the window waited for the server after Cancel");
+    server.release();
+}
+
+// A real name lookup that hangs: this test again, in a mount namespace of its own whose
+// resolv.conf names a DNS server on 127.0.0.1 that takes every question and never answers.
+void curl_inet::cancelDuringAStuckNameLookup()
+{
+    if (!qEnvironmentVariableIsSet("QUIBBET_SILENT_DNS")) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString resolvConf = dir.filePath(u"resolv.conf"_s);
+        QFile file(resolvConf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // One question, answered within 30 seconds or never.
+        file.write("nameserver 127.0.0.1\noptions timeout:30 attempts:1\n");
+        file.close();
+
+        QProcess inside;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QUIBBET_SILENT_DNS"_s, u"1"_s);
+        inside.setProcessEnvironment(environment);
+        inside.setProcessChannelMode(QProcess::MergedChannels);
+        inside.start(u"unshare"_s,
+                     {u"--mount"_s, u"--propagation"_s, u"private"_s, u"sh"_s, u"-c"_s,
+                      u"mount --bind \"$1\" /etc/resolv.conf && exec \"$2\" "
+                      u"cancelDuringAStuckNameLookup"_s,
+                      u"sh"_s, resolvConf, QCoreApplication::applicationFilePath()});
+        if (!inside.waitForFinished(120000))
+            QFAIL("the test in its own namespace did not end");
+        const QByteArray output = inside.readAll();
+        if (output.contains("unshare: ") || output.contains("mount: "))
+            QSKIP(qPrintable(u"no mount namespace of our own here: "_s +
+                             QString::fromLocal8Bit(output.trimmed())));
+        qInfo().noquote() << QString::fromLocal8Bit(output);
+        QCOMPARE(inside.exitCode(), 0);
+        return;
+    }
+
+    const int silentServer = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(53);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QVERIFY(::bind(silentServer, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+
+    TransferLimits limits = testLimits();
+    limits.connectTimeoutSeconds = 120;
+    limits.progressDelayMs = 100;
+    CurlInet inet(limits);
+    QElapsedTimer sinceCancel;
+    QTimer user;
+    connect(&user, &QTimer::timeout, this, [&] {
+        if (QProgressDialog *dialog = shownProgressDialog()) {
+            user.stop();
+            sinceCancel.start();
+            dialog->findChild<QPushButton *>()->click();
+        }
+    });
+    user.start(200);
+
+    const Deadline deadline([] {}, std::chrono::seconds(10));
+    QVERIFY_THROWS_EXCEPTION(Cancelled, inet.OpenURL(u"http://quibbet-lookup.example/"_s));
+    qInfo("The window was the user's again %lld ms after Cancel", sinceCancel.elapsed());
+    QVERIFY2(!deadline.expired(), "the window waited for the name lookup");
+    // The worker still waits for the lookup; the program ends without waiting for it.
 }
 
 QTEST_MAIN(curl_inet)

@@ -53,6 +53,8 @@ private slots:
     void showsWhyAnAddressFails();
     void endingTheProgram_data();
     void endingTheProgram();
+    void closingDuringAFetch_data();
+    void closingDuringAFetch();
 
 private:
     QStringList programWindows() const;
@@ -91,6 +93,7 @@ void tst_EndToEnd::init()
     QVERIFY(m_dir->isValid());
     m_server = std::make_unique<HttpFixture>();
     m_server->route("/page", HttpReply::document(page, "text/html"));
+    m_server->route("/silent", HttpReply::silence());
 
     m_program = std::make_unique<ChildProcess>();
     m_program->setProcessEnvironment(m_x.environment());
@@ -213,6 +216,33 @@ void tst_EndToEnd::endingTheProgram()
     else
         QVERIFY(m_x.run(QStringLiteral("wmctrl"),
                         {QStringLiteral("-i"), QStringLiteral("-c"), m_window}));
+
+    QVERIFY2(m_program->waitForFinished(deadlineMs), "the program is still running");
+    QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_program->exitCode(), 0);
+}
+
+void tst_EndToEnd::closingDuringAFetch_data()
+{
+    QTest::addColumn<bool>("progressFirst");
+
+    QTest::newRow("in the first half second") << false;
+    QTest::newRow("while the progress shows") << true;
+}
+
+// A close request through the window manager ends the program whenever it comes, even while
+// the window waits for a server that never answers.
+void tst_EndToEnd::closingDuringAFetch()
+{
+    QFETCH(bool, progressFirst);
+
+    QVERIFY2(retrieve(m_server->url("/silent")), qPrintable(m_failedStep));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, deadlineMs);
+    if (progressFirst)
+        QVERIFY2(!m_x.waitForWindow(programWindow(QStringLiteral("Quibbet"))).isEmpty(),
+                 "the progress dialog did not show");
+    QVERIFY(
+        m_x.run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), m_window}));
 
     QVERIFY2(m_program->waitForFinished(deadlineMs), "the program is still running");
     QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);

@@ -1,9 +1,12 @@
+#include "fetch_fakes.h"
 #include "form_fixture.h"
+#include "platform/curl_inet.h"
 #include "window_leaks.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +24,10 @@ private slots:
     void enterInTheURLBoxStartsNothing();
     void endingTheProgram_data();
     void endingTheProgram();
+    void closingDuringAFetchEndsTheProgram_data();
+    void closingDuringAFetchEndsTheProgram();
+    void fetchHoldsTheWindowsInput_data();
+    void fetchHoldsTheWindowsInput();
 };
 
 void tst_Form1::cleanup()
@@ -137,6 +144,103 @@ void tst_Form1::endingTheProgram()
     QVERIFY(!form.window->isVisible());
     QVERIFY(form.messages->shown.isEmpty());
     QVERIFY(form.dialog->shown.isEmpty());
+}
+
+void tst_Form1::closingDuringAFetchEndsTheProgram_data()
+{
+    QTest::addColumn<bool>("progressFirst");
+    QTest::newRow("in the first half second") << false;
+    QTest::newRow("while the progress shows") << true;
+}
+
+void tst_Form1::closingDuringAFetchEndsTheProgram()
+{
+    QFETCH(bool, progressFirst);
+
+    auto gate = std::make_shared<Gate>();
+    FormFixture form(nullptr, std::make_unique<CurlInet>(TransferLimits{}, [gate](const QString &) {
+                         return std::make_unique<StuckJob>(gate);
+                     }));
+    form.txtNote()->setPlainText(QStringLiteral("kept"));
+    form.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.window.get()));
+
+    QTimer::singleShot(0, form.window.get(), [&] { form.Command1()->click(); });
+    QTimer user;
+    connect(&user, &QTimer::timeout, form.window.get(), [&] {
+        if (progressFirst && !shownProgressDialog())
+            return;
+        user.stop();
+        form.window->windowHandle()->close();
+    });
+    user.start(progressFirst ? 20 : 100);
+
+    {
+        const Deadline deadline([gate] { gate->open(); });
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY2(!deadline.expired(), "the program waited for the stuck fetch");
+    }
+    QVERIFY(!form.window->isVisible());
+    QVERIFY(!shownProgressDialog());
+    QCOMPARE(form.txtNote()->toPlainText(), QStringLiteral("kept"));
+    QVERIFY(form.messages->shown.isEmpty());
+    gate->open();
+}
+
+void tst_Form1::fetchHoldsTheWindowsInput_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::newRow("a click on Retrieve HTML") << "click";
+    QTest::newRow("typing in the note box") << "type";
+    QTest::newRow("Alt+F for the File menu") << "menu";
+}
+
+// While the progress shows, the window's commands cannot start and its boxes keep their text.
+void tst_Form1::fetchHoldsTheWindowsInput()
+{
+    QFETCH(QString, input);
+
+    auto gate = std::make_shared<Gate>();
+    int fetches = 0;
+    TransferLimits limits;
+    limits.progressDelayMs = 50;
+    FormFixture form(nullptr, std::make_unique<CurlInet>(limits, [&](const QString &) {
+                         // A second one would wait behind the first for ever.
+                         if (++fetches > 1)
+                             throw Failure(QStringLiteral("a second fetch started"));
+                         return std::make_unique<StuckJob>(gate);
+                     }));
+    form.txtNote()->setPlainText(QStringLiteral("kept"));
+    form.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.window.get()));
+
+    QTimer user;
+    connect(&user, &QTimer::timeout, form.window.get(), [&] {
+        QProgressDialog *dialog = shownProgressDialog();
+        if (!dialog)
+            return;
+        user.stop();
+        if (input == QLatin1String("click")) {
+            QTest::mouseClick(form.Command1(), Qt::LeftButton);
+        } else if (input == QLatin1String("type")) {
+            form.txtNote()->setFocus();
+            QTest::keyClicks(form.txtNote(), QStringLiteral("typed"));
+        } else {
+            // The window can be made active beside the dialog, which is not modal.
+            QApplication::setActiveWindow(form.window.get());
+            QTest::keyClick(form.window.get(), Qt::Key_F, Qt::AltModifier);
+            QTest::keyClick(form.window.get(), Qt::Key_H);
+        }
+        dialog->findChild<QPushButton *>()->click();
+    });
+    user.start(20);
+    form.Command1()->click();
+
+    QCOMPARE(fetches, 1);
+    QCOMPARE(form.txtNote()->toPlainText(), QStringLiteral("kept"));
+    QVERIFY(form.dialog->shown.isEmpty());
+    QVERIFY(!QApplication::activePopupWidget());
+    gate->open();
 }
 
 QTEST_MAIN(tst_Form1)

@@ -113,6 +113,21 @@ void tst_SaveCommands::savedBytes_data()
                                           << QByteArray("a\xE2\x80\xA9"
                                                         "b\r\n");
     QTest::newRow("NUL bytes") << QString::fromUtf8("a\0b", 3) << QByteArray("a\0b\r\n", 5);
+
+    // A lone surrogate is text that could not be decoded; it is written as U+FFFD, not dropped.
+    const QChar high(0xD83D);
+    const QChar low(0xDE00);
+    const QByteArray replacement("\xEF\xBF\xBD");
+    QTest::newRow("lone high surrogate") << u"a"_s + high + u"b"_s << "a" + replacement + "b\r\n";
+    QTest::newRow("lone high surrogate at the end")
+        << u"ab"_s + high << "ab" + replacement + "\r\n";
+    QTest::newRow("lone low surrogate") << u"a"_s + low + u"b"_s << "a" + replacement + "b\r\n";
+    QTest::newRow("reversed pair")
+        << u"a"_s + low + high + u"b"_s << "a" + replacement + replacement + "b\r\n";
+    QTest::newRow("U+D800 alone") << QString(QChar(0xD800)) << replacement + "\r\n";
+    QTest::newRow("valid pair kept") << u"a"_s + high + low + u"b"_s
+                                     << QByteArray("a\xF0\x9F\x98\x80"
+                                                   "b\r\n");
 }
 
 void tst_SaveCommands::savedBytes()

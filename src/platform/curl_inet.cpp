@@ -3,6 +3,8 @@
 #include "platform/base/application.h"
 #include "platform/base/byte_count.h"
 #include "platform/base/failure.h"
+#include "platform/fetch_worker.h"
+#include "platform/input_hold.h"
 #include "platform/text/text_decoding.h"
 #include "platform/transfer/curl_transfer.h"
 
@@ -11,70 +13,33 @@
 #include <QProgressDialog>
 #include <QTimer>
 
-#include <atomic>
-#include <exception>
-#include <new>
-#include <thread>
-
 namespace {
 
-// Fetches and decodes one document on a thread of its own, then quits the waiting loop.
-// Whoever holds it waits for the thread before letting go, cancelling the transfer first.
-class TransferWorker {
+// Fetches with libcurl and decodes on the worker, so the window gets the document's text.
+class CurlFetchJob : public FetchJob {
 public:
-    TransferWorker(CurlTransfer &transfer, QEventLoop &loop)
-        : m_transfer(transfer)
-        , m_thread([this, &loop] { work(loop); })
+    CurlFetchJob(const QString &url, const TransferLimits &limits)
+        : m_transfer(url, limits)
     {
     }
-    ~TransferWorker()
+    QString run() override
     {
-        if (m_thread.joinable()) {
-            m_transfer.cancel();
-            m_thread.join();
-        }
+        m_transfer.perform();
+        // The bytes go as soon as they are text; a large document is held twice at most.
+        return decodeDocument(m_transfer.takeBody(), m_transfer.contentType());
     }
-    TransferWorker(const TransferWorker &) = delete;
-    TransferWorker &operator=(const TransferWorker &) = delete;
-
-    bool finished() const { return m_finished; }
-    void join() { m_thread.join(); }
-
-    // After join(): the document's text, or what the transfer raised.
-    QString takeResult()
-    {
-        if (m_failure)
-            std::rethrow_exception(m_failure);
-        return std::move(m_text);
-    }
+    void cancel() override { m_transfer.cancel(); }
+    qint64 bytesReceived() const override { return m_transfer.bytesReceived(); }
+    qint64 bytesExpected() const override { return m_transfer.bytesExpected(); }
 
 private:
-    void work(QEventLoop &loop) noexcept
-    {
-        // Whatever the transfer raises, running out of memory included, goes to the caller.
-        try {
-            m_transfer.perform();
-            // The bytes go as soon as they are text; a large document is held twice at most.
-            m_text = decodeDocument(m_transfer.takeBody(), m_transfer.contentType());
-        } catch (...) {
-            m_failure = std::current_exception();
-        }
-        m_finished = true;
-        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
-    }
-
-    CurlTransfer &m_transfer;
-    QString m_text;
-    std::exception_ptr m_failure;
-    std::atomic<bool> m_finished{false};
-    // Last, so that everything the thread touches exists before it starts.
-    std::thread m_thread;
+    CurlTransfer m_transfer;
 };
 
-void showProgress(QProgressDialog &dialog, const CurlTransfer &transfer)
+void showProgress(QProgressDialog &dialog, const FetchWorker &worker)
 {
-    const qint64 received = transfer.bytesReceived();
-    const qint64 expected = transfer.bytesExpected();
+    const qint64 received = worker.bytesReceived();
+    const qint64 expected = worker.bytesExpected();
     if (expected > 0) {
         dialog.setLabelText(QStringLiteral("Received %1 of %2")
                                 .arg(byteCountText(received), byteCountText(expected)));
@@ -88,24 +53,25 @@ void showProgress(QProgressDialog &dialog, const CurlTransfer &transfer)
     }
 }
 
-// Shows a modal progress dialog until the loop quits: the transfer ended, the user
-// cancelled, or the application is quitting.
-void waitWithProgress(const CurlTransfer &transfer, QEventLoop &loop)
+// Shows a progress dialog until the loop quits: the fetch ended, the user cancelled, or the
+// application is quitting. The dialog is not modal: Qt would drop a close request for the
+// window beneath it; the input hold keeps the window's commands from starting instead.
+void waitWithProgress(const FetchWorker &worker, QEventLoop &loop)
 {
     QProgressDialog dialog(QString(), QStringLiteral("Cancel"), 0, 0, QApplication::activeWindow());
     dialog.setWindowTitle(applicationTitle());
-    dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setAutoReset(false);
     dialog.setAutoClose(false);
     dialog.setMinimumDuration(0);
     QObject::connect(&dialog, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
     QObject::connect(&dialog, &QDialog::rejected, &loop, &QEventLoop::quit);
+    const InputHold hold(dialog);
 
-    // A modest refresh rate: the figures are read from atomics, never pushed per chunk.
+    // A modest refresh rate: the figures are read when shown, never pushed per chunk.
     QTimer refresh;
     QObject::connect(&refresh, &QTimer::timeout, &dialog,
-                     [&dialog, &transfer] { showProgress(dialog, transfer); });
-    showProgress(dialog, transfer);
+                     [&dialog, &worker] { showProgress(dialog, worker); });
+    showProgress(dialog, worker);
     dialog.show();
     refresh.start(150);
     loop.exec();
@@ -114,18 +80,25 @@ void waitWithProgress(const CurlTransfer &transfer, QEventLoop &loop)
 } // namespace
 
 CurlInet::CurlInet(TransferLimits limits)
+    : CurlInet(limits,
+               [limits](const QString &url) { return std::make_unique<CurlFetchJob>(url, limits); })
+{
+}
+
+CurlInet::CurlInet(TransferLimits limits, FetchJobFactory makeJob)
     : m_limits(limits)
+    , m_makeJob(std::move(makeJob))
 {
 }
 
 QString CurlInet::OpenURL(const QString &url)
 {
-    CurlTransfer transfer(url, m_limits);
     QEventLoop loop;
-    TransferWorker worker(transfer, loop);
+    FetchWorker worker(m_makeJob(url), loop);
 
-    // Most transfers end quickly. Until then the window keeps painting but takes no input,
-    // so no other command can start; slower ones get a modal progress dialog.
+    // Most fetches end quickly. Until then the window keeps painting and holds the user's
+    // input back for afterwards; slower ones get a progress dialog, which also lets through
+    // a close request held back meanwhile.
     bool slow = false;
     QTimer::singleShot(qMax(0, m_limits.progressDelayMs), &loop, [&slow, &loop] {
         slow = true;
@@ -133,16 +106,11 @@ QString CurlInet::OpenURL(const QString &url)
     });
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (!worker.finished() && slow)
-        waitWithProgress(transfer, loop);
+        waitWithProgress(worker, loop);
 
-    if (!worker.finished()) {
-        // The user cancelled or the application is quitting. The worker ends promptly;
-        // the window keeps painting meanwhile (a quitting application's loop returns at once).
-        transfer.cancel();
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-        worker.join();
+    // Cancelled, or the application is quitting: the window does not wait for the worker,
+    // which is let go with the fetch it owns.
+    if (!worker.finished())
         throw Cancelled();
-    }
-    worker.join();
     return worker.takeResult();
 }

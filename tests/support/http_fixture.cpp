@@ -1,5 +1,7 @@
 #include "http_fixture.h"
 
+#include "loopback_socket.h"
+
 #include <QtGlobal>
 
 #include <arpa/inet.h>
@@ -85,16 +87,9 @@ HttpFixture::HttpFixture()
 {
     if (::pipe2(m_stopPipe, O_CLOEXEC) != 0)
         qFatal("HttpFixture: pipe: %s", std::strerror(errno));
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
-        ::listen(m_listener, 64) != 0 ||
-        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+    m_listener = listenOnLoopback(m_port);
+    if (m_listener < 0)
         qFatal("HttpFixture: cannot listen on 127.0.0.1: %s", std::strerror(errno));
-    m_port = ntohs(address.sin_port);
     m_acceptor = std::thread([this] { acceptConnections(); });
 }
 
@@ -185,29 +180,13 @@ bool HttpFixture::readRequest(int socket, QByteArray &head) const
 
 bool HttpFixture::sendAll(int socket, const char *data, qsizetype size) const
 {
-    while (size > 0) {
-        if (!waitFor(socket, POLLOUT, -1))
-            return false;
-        const ssize_t sent = ::send(socket, data, size_t(size), MSG_NOSIGNAL);
-        if (sent < 0 && errno != EAGAIN && errno != EINTR)
-            return false;
-        if (sent > 0) {
-            data += sent;
-            size -= sent;
-        }
-    }
-    return true;
+    return sendAllOrStop(socket, data, size, m_stopPipe[0]);
 }
 
 // False when the fixture is stopping (or the wait timed out).
 bool HttpFixture::waitFor(int socket, short events, int timeoutMs) const
 {
-    pollfd watched[2] = {{socket, events, 0}, {m_stopPipe[0], POLLIN, 0}};
-    int ready = 0;
-    do
-        ready = ::poll(watched, 2, timeoutMs);
-    while (ready < 0 && errno == EINTR);
-    return ready > 0 && watched[1].revents == 0;
+    return waitForSocket(socket, events, timeoutMs, m_stopPipe[0]);
 }
 
 bool HttpFixture::pause(std::chrono::milliseconds duration) const

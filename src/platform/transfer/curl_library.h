@@ -1,6 +1,8 @@
 #pragma once
 
-// libcurl's global state: one instance in main(), before any thread starts.
+// A hold on libcurl's global state. main() takes one before any thread starts; each transfer
+// takes one too, so libcurl is cleaned up only when the last holder lets go, even when that is
+// a worker that was let go at exit.
 class CurlLibrary {
 public:
     CurlLibrary();

@@ -32,6 +32,8 @@ CurlTransfer::CurlTransfer(const QString &url, const TransferLimits &limits)
     const QByteArray userAgent = (applicationTitle() + u'/' + applicationVersion()).toUtf8();
     checkSetup(curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent.constData()));
     checkSetup(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds));
+    checkSetup(
+        curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, limits.serverResponseSeconds));
     checkSetup(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, limits.stallBytesPerSecond));
     checkSetup(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds));
     // Stops announced sizes up front; the body callback catches the rest.
@@ -57,7 +59,9 @@ void CurlTransfer::checkSetup(CURLcode code)
 
 void CurlTransfer::perform()
 {
-    const CURLcode code = run();
+    CURLcode code = run();
+    if (code == CURLE_OPERATION_TIMEDOUT && arrivedWhole())
+        code = CURLE_OK;
     if (m_cancelled)
         throw Cancelled();
 
@@ -100,6 +104,23 @@ CURLcode CurlTransfer::run()
         throw Failure(QStringLiteral("The transfer failed: %1")
                           .arg(QString::fromUtf8(curl_multi_strerror(status))));
     return result;
+}
+
+// An FTP server that sends the whole document but never its final "226" leaves libcurl waiting
+// for that reply until the response time-out. Every byte of the announced size shows the
+// document whole all the same; an empty one proves nothing, as no data may have come at all.
+bool CurlTransfer::arrivedWhole() const
+{
+    CURL *easy = m_easy.get();
+    const char *scheme = nullptr;
+    curl_off_t announced = -1;
+    curl_off_t received = -1;
+    curl_easy_getinfo(easy, CURLINFO_SCHEME, &scheme);
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &received);
+    return scheme && (qstricmp(scheme, "ftp") == 0 || qstricmp(scheme, "ftps") == 0) &&
+           announced > 0 && received == announced && m_body.size() == announced &&
+           m_head.httpStatus == 0;
 }
 
 void CurlTransfer::cancel()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/transfer/content_decoding.h"
+#include "platform/transfer/curl_library.h"
 #include "platform/transfer/response_headers.h"
 #include "platform/transfer/transfer_limits.h"
 
@@ -44,6 +45,7 @@ private:
 
     static void checkSetup(CURLcode code);
     CURLcode run();
+    bool arrivedWhole() const;
     QString describeFailure(CURLcode code) const;
     bool receive(const char *data, size_t bytes) noexcept;
     bool appendBody(const char *data, size_t bytes) noexcept;
@@ -55,6 +57,9 @@ private:
     static int onProgress(void *transfer, curl_off_t downloadTotal, curl_off_t downloadNow,
                           curl_off_t uploadTotal, curl_off_t uploadNow);
 
+    // First and so last to go: a transfer that outlives the program's own hold on libcurl
+    // (a worker let go at exit) keeps libcurl set up until its clean-up is done.
+    CurlLibrary m_library;
     TransferLimits m_limits;
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
     std::unique_ptr<CURL, EasyCleanup> m_easy;

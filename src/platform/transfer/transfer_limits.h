@@ -9,6 +9,9 @@ struct TransferLimits {
     long stallSeconds = 30;
     long stallBytesPerSecond = 16;
     long maxRedirects = 10;
+    // How long an FTP server may take over each control reply: the final "226" after the
+    // data, and the answer to QUIT when the connection closes.
+    long serverResponseSeconds = 5;
     qint64 maxDocumentBytes = qint64(256) << 20;
     // How long a transfer runs before the progress dialog shows.
     int progressDelayMs = 500;
