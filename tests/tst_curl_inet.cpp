@@ -7,7 +7,6 @@
 #include "platform/base/failure.h"
 #include "platform/curl_inet.h"
 #include "platform/transfer/curl_library.h"
-#include "scripted_ftp_server.h"
 #include "window_leaks.h"
 
 #include <QApplication>
@@ -731,7 +730,10 @@ void curl_inet::ftpRepliesAreNoHeaders()
 {
     QFETCH(QByteArray, replyLines);
 
-    ScriptedFtpServer server("<p>plain</p>", replyLines);
+    FtpScript script;
+    script.document = "<p>plain</p>";
+    script.replyLines = replyLines;
+    FtpFixture server(script);
     CurlInet inet(testLimits());
     try {
         QCOMPARE(inet.OpenURL(server.url("/page.html")), u"<p>plain</p>"_s);
@@ -867,7 +869,8 @@ void curl_inet::fetchesOverFtp_data()
     const QByteArray page = "<p>over FTP</p>";
     const QString text = QString::fromLatin1(page);
     const auto script = [&page](bool announceSize, qsizetype bytesSent, bool confirmEnd) {
-        FtpScript made{page};
+        FtpScript made;
+        made.document = page;
         made.announceSize = announceSize;
         made.bytesSent = bytesSent;
         made.confirmEnd = confirmEnd;
@@ -919,7 +922,8 @@ void curl_inet::fetchesOverFtp()
 // The window has the document while the connection's clean-up still waits for QUIT's answer.
 void curl_inet::ftpDocumentShowsBeforeQuitIsAnswered()
 {
-    FtpScript script{"<p>over FTP</p>"};
+    FtpScript script;
+    script.document = "<p>over FTP</p>";
     script.answerQuit = false;
     FtpFixture server(script);
     TransferLimits limits = testLimits();
@@ -934,7 +938,8 @@ void curl_inet::ftpDocumentShowsBeforeQuitIsAnswered()
 
 void curl_inet::ftpCancelDoesNotWaitForTheServer()
 {
-    FtpScript script{"<p>over FTP</p>"};
+    FtpScript script;
+    script.document = "<p>over FTP</p>";
     script.silentAfterRetr = true;
     script.answerQuit = false;
     FtpFixture server(script);

@@ -88,7 +88,7 @@ void FtpFixture::serve(int control)
     Socket passive;
     QByteArray pending;
     QByteArray line;
-    if (!reply(control, "220 Fixture ready"))
+    if (!replyWithScriptedLines(control, "220", "Fixture ready"))
         return;
     while (readLine(control, pending, line)) {
         {
@@ -123,7 +123,7 @@ void FtpFixture::serve(int control)
             if (passive.fd < 0 || !waitFor(passive.fd, POLLIN, -1))
                 return;
             Socket data{::accept4(passive.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)};
-            if (data.fd < 0 || !reply(control, "150 Sending"))
+            if (data.fd < 0 || !replyWithScriptedLines(control, "150", "Sending"))
                 return;
             const qsizetype size =
                 m_script.bytesSent < 0 ? m_script.document.size() : m_script.bytesSent;
@@ -155,6 +155,14 @@ bool FtpFixture::reply(int socket, const QByteArray &line) const
 {
     const QByteArray wire = line + "\r\n";
     return sendAll(socket, wire.constData(), wire.size());
+}
+
+bool FtpFixture::replyWithScriptedLines(int socket, const QByteArray &code,
+                                        const QByteArray &text) const
+{
+    if (m_script.replyLines.isEmpty())
+        return reply(socket, code + ' ' + text);
+    return reply(socket, code + '-' + text + "\r\n" + m_script.replyLines + code + ' ' + text);
 }
 
 bool FtpFixture::readLine(int socket, QByteArray &pending, QByteArray &line) const

@@ -21,6 +21,9 @@ struct FtpScript {
     bool silentAfterRetr = false;
     // Answers QUIT; otherwise holds the answer until release() or the fixture goes.
     bool answerQuit = true;
+    // Lines (each ending in CR LF) inside the greeting and the RETR reply, which become
+    // multi-line replies; libcurl hands every reply line to the header callback.
+    QByteArray replyLines;
 };
 
 // An FTP server on 127.0.0.1 with an ephemeral port, for anonymous logins and passive
@@ -42,6 +45,7 @@ private:
     void acceptConnections();
     void serve(int control);
     bool reply(int socket, const QByteArray &line) const;
+    bool replyWithScriptedLines(int socket, const QByteArray &code, const QByteArray &text) const;
     bool readLine(int socket, QByteArray &pending, QByteArray &line) const;
     bool sendAll(int socket, const char *data, qsizetype size) const;
     bool waitFor(int socket, short events, int timeoutMs) const;
