@@ -883,12 +883,11 @@ void curl_inet::fetchesOverFtp_data()
     // The data connection closed after every announced byte: the document is whole.
     QTest::newRow("whole, no final 226") << script(true, -1, false) << text << "";
     // Nothing shows that it is whole.
-    QTest::newRow("size unknown, no final 226") << script(false, -1, false) << ""
-                                                << "";
+    const QString noAnswer = u"The server did not answer within 1 second"_s;
+    QTest::newRow("size unknown, no final 226") << script(false, -1, false) << "" << noAnswer;
     FtpScript empty = script(true, -1, false);
     empty.document.clear();
-    QTest::newRow("empty, no final 226") << empty << ""
-                                         << "";
+    QTest::newRow("empty, no final 226") << empty << "" << noAnswer;
     QTest::newRow("cut short, no final 226") << script(true, 5, false) << "" << endedEarly;
     QTest::newRow("cut short, 226 sent") << script(true, 5, true) << "" << endedEarly;
 }

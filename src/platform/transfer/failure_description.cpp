@@ -63,6 +63,11 @@ QString standardReason(long status)
     }
 }
 
+QString secondsText(long seconds)
+{
+    return seconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(seconds);
+}
+
 QString connectionError(long osError)
 {
     switch (osError) {
@@ -155,13 +160,14 @@ QString describe(const TransferObservation &seen, const TransferLimits &limits)
     }
     case CURLE_OPERATION_TIMEDOUT:
         if (!seen.connected)
-            return QStringLiteral("Could not connect to %1 port %2: no answer within %3 seconds")
-                .arg(where.host, where.port)
-                .arg(limits.connectTimeoutSeconds);
-        return QStringLiteral("The server stopped sending data (less than %1 a second for %2 "
-                              "seconds)")
-            .arg(byteCountText(limits.stallBytesPerSecond))
-            .arg(limits.stallSeconds);
+            return QStringLiteral("Could not connect to %1 port %2: no answer within %3")
+                .arg(where.host, where.port, secondsText(limits.connectTimeoutSeconds));
+        // An FTP server's control replies have a time limit of their own.
+        if (detail.contains(QLatin1String("response timeout"), Qt::CaseInsensitive))
+            return QStringLiteral("The server did not answer within %1")
+                .arg(secondsText(limits.serverResponseSeconds));
+        return QStringLiteral("The server stopped sending data (less than %1 a second for %2)")
+            .arg(byteCountText(limits.stallBytesPerSecond), secondsText(limits.stallSeconds));
     case CURLE_PARTIAL_FILE:
         return endedEarly();
     case CURLE_RECV_ERROR:
