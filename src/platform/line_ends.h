@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+class QTextBlock;
+class QTextBlockFormat;
+class QTextCursor;
+class QTextDocument;
+
+// What comes before a block of the note: the line break that the document had there, a
+// display segment's boundary inside a long line (no text at all), or, for a block made by
+// typing, CR LF. It lives in the block's format, so undo and redo put it back with the block.
+enum class BlockBreak { LF, CRLF, CR, ParagraphSeparator, FrameStart, FrameEnd, Segment, Typed };
+
+BlockBreak blockBreak(const QTextBlock &block);
+QTextBlockFormat blockFormatFor(BlockBreak kind);
+
+// The break that starts at text[i], and how many characters it takes; Typed and 0 where none.
+struct FoundBreak {
+    BlockBreak kind;
+    int length;
+};
+FoundBreak breakAt(QStringView text, qsizetype i);
+
+// The document's text between two positions, every break as the document had it and nothing
+// at a segment boundary.
+QString textBetween(const QTextDocument &document, int from, int to);
+
+// Inserts text at the cursor as one step, each of its own line breaks kept as it is.
+void insertWithOwnBreaks(QTextCursor &cursor, QStringView text);
