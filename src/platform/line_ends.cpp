@@ -47,23 +47,31 @@ QTextBlockFormat blockFormatFor(BlockBreak kind)
     return format;
 }
 
-FoundBreak breakAt(QStringView text, qsizetype i)
+FoundBreak nextBreak(QStringView text, qsizetype from)
 {
-    switch (text[i].unicode()) {
-    case u'\n':
-        return {BlockBreak::LF, 1};
-    case u'\r':
-        return i + 1 < text.size() && text[i + 1] == u'\n' ? FoundBreak{BlockBreak::CRLF, 2}
-                                                           : FoundBreak{BlockBreak::CR, 1};
-    case 0x2029:
-        return {BlockBreak::ParagraphSeparator, 1};
-    case 0xFDD0:
-        return {BlockBreak::FrameStart, 1};
-    case 0xFDD1:
-        return {BlockBreak::FrameEnd, 1};
-    default:
-        return {BlockBreak::Typed, 0};
+    const char16_t *const chars = text.utf16();
+    for (qsizetype i = from; i < text.size(); ++i) {
+        // Nearly every character lies between CR and U+2029; one comparison passes them by.
+        const char16_t c = chars[i];
+        if (char16_t(c - u'\r' - 1) < char16_t(0x2029 - u'\r' - 1))
+            continue;
+        switch (c) {
+        case u'\n':
+            return {i, BlockBreak::LF, 1};
+        case u'\r':
+            return i + 1 < text.size() && chars[i + 1] == u'\n' ? FoundBreak{i, BlockBreak::CRLF, 2}
+                                                                : FoundBreak{i, BlockBreak::CR, 1};
+        case 0x2029:
+            return {i, BlockBreak::ParagraphSeparator, 1};
+        case 0xFDD0:
+            return {i, BlockBreak::FrameStart, 1};
+        case 0xFDD1:
+            return {i, BlockBreak::FrameEnd, 1};
+        default:
+            break;
+        }
     }
+    return {text.size(), BlockBreak::Typed, 0};
 }
 
 QString textBetween(const QTextDocument &document, int from, int to)
@@ -87,16 +95,11 @@ void insertWithOwnBreaks(QTextCursor &cursor, QStringView text)
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     qsizetype lineStart = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        const FoundBreak found = breakAt(text, i);
-        if (found.length == 0) {
-            ++i;
-            continue;
-        }
-        cursor.insertText(text.sliced(lineStart, i - lineStart).toString());
+    for (FoundBreak found = nextBreak(text, 0); found.length > 0;
+         found = nextBreak(text, lineStart)) {
+        cursor.insertText(text.sliced(lineStart, found.at - lineStart).toString());
         cursor.insertBlock(blockFormatFor(found.kind));
-        i += found.length;
-        lineStart = i;
+        lineStart = found.at + found.length;
     }
     cursor.insertText(text.sliced(lineStart).toString());
     cursor.endEditBlock();

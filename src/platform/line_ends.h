@@ -16,12 +16,14 @@ enum class BlockBreak { LF, CRLF, CR, ParagraphSeparator, FrameStart, FrameEnd, 
 BlockBreak blockBreak(const QTextBlock &block);
 QTextBlockFormat blockFormatFor(BlockBreak kind);
 
-// The break that starts at text[i], and how many characters it takes; Typed and 0 where none.
+// The first line break in text from a position on: where it starts, its kind and how many
+// characters it takes; at the end of the text with length 0 where there is none.
 struct FoundBreak {
+    qsizetype at;
     BlockBreak kind;
     int length;
 };
-FoundBreak breakAt(QStringView text, qsizetype i);
+FoundBreak nextBreak(QStringView text, qsizetype from);
 
 // The document's text between two positions, every break as the document had it and nothing
 // at a segment boundary.

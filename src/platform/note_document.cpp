@@ -3,6 +3,7 @@
 #include "platform/base/failure.h"
 #include "platform/line_ends.h"
 
+#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -68,6 +69,14 @@ private:
     BlockBreak m_current = BlockBreak::Typed;
 };
 
+// A plain-text layout that hears of a change within one block lays that block out at once, and
+// glyphs shaped on a worker thread must never reach the GUI thread; of several blocks it only
+// clears their layouts.
+void attachLayout(QTextDocument &document)
+{
+    document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
+}
+
 } // namespace
 
 void checkNoteLimits(QStringView text)
@@ -78,11 +87,8 @@ void checkNoteLimits(QStringView text)
                           .arg(text.size())
                           .arg(noteCharacterLimit));
     qsizetype lines = 1;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const FoundBreak found = breakAt(text, i);
-        if (found.length == 0)
-            continue;
-        i += found.length - 1;
+    for (FoundBreak found = nextBreak(text, 0); found.length > 0;
+         found = nextBreak(text, found.at + found.length)) {
         if (++lines > noteLineLimit)
             throw Failure(QStringLiteral("The document has too many lines to show: more than %1")
                               .arg(noteLineLimit));
@@ -100,33 +106,29 @@ std::unique_ptr<QTextDocument> buildNoteDocument(QString text, const NoteDocumen
     document->setUseDesignMetrics(settings.designMetrics);
     document->setMaximumBlockCount(settings.maximumBlockCount);
 
-    // One edit, so that the layout hears of the text once and lays nothing out yet.
+    // One edit, so that the document signals its change once.
     {
         Filler filler(*document, text);
         qsizetype lineStart = 0;
-        for (qsizetype i = 0;; ++i) {
-            const bool atEnd = i == text.size();
-            const FoundBreak found = atEnd ? FoundBreak{BlockBreak::Typed, 0} : breakAt(text, i);
-            if (!atEnd && found.length == 0)
-                continue;
-            if (i - lineStart > segmentLength) {
+        for (;;) {
+            const FoundBreak found = nextBreak(text, lineStart);
+            if (found.at - lineStart > segmentLength) {
                 filler.flushTo(lineStart);
-                qsizetype end = segmentEnd(text, lineStart, i, segmentLength);
+                qsizetype end = segmentEnd(text, lineStart, found.at, segmentLength);
                 filler.flushTo(end);
-                for (qsizetype start = end; start < i; start = end) {
-                    end = segmentEnd(text, start, i, segmentLength);
+                for (qsizetype start = end; start < found.at; start = end) {
+                    end = segmentEnd(text, start, found.at, segmentLength);
                     filler.breakBlock(BlockBreak::Segment, start);
                     filler.flushTo(end);
                 }
             }
-            if (atEnd)
+            if (found.length == 0)
                 break;
             if (!filler.continuesRun(found.kind)) {
-                filler.flushTo(i);
-                filler.breakBlock(found.kind, i + found.length);
+                filler.flushTo(found.at);
+                filler.breakBlock(found.kind, found.at + found.length);
             }
-            i += found.length - 1;
-            lineStart = i + 1;
+            lineStart = found.at + found.length;
             filler.flushAfterBreak(lineStart);
         }
         filler.flushTo(text.size());
@@ -140,7 +142,15 @@ std::unique_ptr<QTextDocument> buildNoteDocument(QString text, const NoteDocumen
     for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next())
         block.layout();
 
+    if (document->blockCount() > 1)
+        attachLayout(*document);
     document->setUndoRedoEnabled(true);
     document->moveToThread(owner);
     return document;
+}
+
+void finishNoteDocument(QTextDocument &document)
+{
+    if (document.blockCount() == 1)
+        attachLayout(document);
 }

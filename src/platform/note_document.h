@@ -30,8 +30,10 @@ struct NoteDocumentSettings {
 void checkNoteLimits(QStringView text);
 
 // A document for the note box holding text (let go once it is in), its line breaks and segments
-// recorded in the blocks, with a plain-text layout and no undo history. Any thread may build it; it
-// ends up owned by the thread named last.
+// recorded in the blocks, and no undo history. Any thread may build it; it ends up owned by the
+// thread named last, which calls finishNoteDocument before the note box takes it.
 std::unique_ptr<QTextDocument> buildNoteDocument(QString text, const NoteDocumentSettings &settings,
                                                  QThread *owner,
                                                  qsizetype segmentLength = noteSegmentLength);
+// Gives a built document its plain-text layout where the building thread could not.
+void finishNoteDocument(QTextDocument &document);

@@ -4,7 +4,6 @@
 #include "platform/note_document.h"
 #include "platform/off_gui_thread.h"
 
-#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextDocument>
@@ -26,7 +25,7 @@ void setNoteText(QPlainTextEdit &box, QString text)
     // The box deletes its first document itself; the later ones are ours.
     const QPointer<QTextDocument> previous = box.document();
     document->setParent(&box);
-    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+    finishNoteDocument(*document);
     box.setDocument(document.release());
     if (previous) {
         // Freeing a large document takes a while too.
