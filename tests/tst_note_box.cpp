@@ -329,14 +329,15 @@ void tst_NoteBox::aFetchStartsAFreshUndoHistory()
 
 void tst_NoteBox::limits_data()
 {
-    QTest::addColumn<QString>("fetched");
+    QTest::addColumn<qsizetype>("length");
+    QTest::addColumn<QChar>("filling");
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("one line past the limit")
-        << QString(noteLineLimit, u'\n')
+        << noteLineLimit << QChar(u'\n')
         << u"The document has too many lines to show: more than %1"_s.arg(noteLineLimit);
     QTest::newRow("one character past the limit")
-        << QString(noteCharacterLimit + 1, u'x')
+        << noteCharacterLimit + 1 << QChar(u'x')
         << u"The document is too large to show: %1 characters, at most %2 can be shown"_s
                .arg(noteCharacterLimit + 1)
                .arg(noteCharacterLimit);
@@ -344,14 +345,16 @@ void tst_NoteBox::limits_data()
 
 void tst_NoteBox::limits()
 {
-    QFETCH(QString, fetched);
+    QFETCH(qsizetype, length);
+    QFETCH(QChar, filling);
     QFETCH(QString, reason);
 
     FormFixture form;
     const QString kept = u"kept\r\n"_s + longLine(2 * L);
     setNoteText(*form.txtNote(), kept);
-    fetch(form, fetched);
-    fetched = QString();
+    form.inet->answer = [length, filling](const QString &) { return QString(length, filling); };
+    form.txtURLbox()->setText(QStringLiteral("http://example.test/"));
+    QTest::mouseClick(form.Command1(), Qt::LeftButton);
 
     const QList<FakeMessageBox::Shown> expected{{u"Error opening URL"_s, reason}};
     QCOMPARE(form.messages->shown, expected);
