@@ -69,6 +69,36 @@ private:
     BlockBreak m_current = BlockBreak::Typed;
 };
 
+// Puts text into an empty document, each long line in segments; one edit, so that the document
+// signals its change once.
+void fillDocument(QTextDocument &document, QStringView text, qsizetype segmentLength)
+{
+    Filler filler(document, text);
+    qsizetype lineStart = 0;
+    for (;;) {
+        const FoundBreak found = nextBreak(text, lineStart);
+        if (found.at - lineStart > segmentLength) {
+            filler.flushTo(lineStart);
+            qsizetype end = segmentEnd(text, lineStart, found.at, segmentLength);
+            filler.flushTo(end);
+            for (qsizetype start = end; start < found.at; start = end) {
+                end = segmentEnd(text, start, found.at, segmentLength);
+                filler.breakBlock(BlockBreak::Segment, start);
+                filler.flushTo(end);
+            }
+        }
+        if (found.length == 0)
+            break;
+        if (!filler.continuesRun(found.kind)) {
+            filler.flushTo(found.at);
+            filler.breakBlock(found.kind, found.at + found.length);
+        }
+        lineStart = found.at + found.length;
+        filler.flushAfterBreak(lineStart);
+    }
+    filler.flushTo(text.size());
+}
+
 // A plain-text layout that hears of a change within one block lays that block out at once, and
 // glyphs shaped on a worker thread must never reach the GUI thread; of several blocks it only
 // clears their layouts.
@@ -106,34 +136,7 @@ std::unique_ptr<QTextDocument> buildNoteDocument(QString text, const NoteDocumen
     document->setUseDesignMetrics(settings.designMetrics);
     document->setMaximumBlockCount(settings.maximumBlockCount);
 
-    // One edit, so that the document signals its change once.
-    {
-        Filler filler(*document, text);
-        qsizetype lineStart = 0;
-        for (;;) {
-            const FoundBreak found = nextBreak(text, lineStart);
-            if (found.at - lineStart > segmentLength) {
-                filler.flushTo(lineStart);
-                qsizetype end = segmentEnd(text, lineStart, found.at, segmentLength);
-                filler.flushTo(end);
-                for (qsizetype start = end; start < found.at; start = end) {
-                    end = segmentEnd(text, start, found.at, segmentLength);
-                    filler.breakBlock(BlockBreak::Segment, start);
-                    filler.flushTo(end);
-                }
-            }
-            if (found.length == 0)
-                break;
-            if (!filler.continuesRun(found.kind)) {
-                filler.flushTo(found.at);
-                filler.breakBlock(found.kind, found.at + found.length);
-            }
-            lineStart = found.at + found.length;
-            filler.flushAfterBreak(lineStart);
-        }
-        filler.flushTo(text.size());
-    }
-
+    fillDocument(*document, text, segmentLength);
     text = QString();
 
     // The note box gives every block a layout object when it takes the document; making them
