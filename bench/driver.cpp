@@ -27,6 +27,8 @@ constexpr double timeTarget = 1.15;
 constexpr double memoryTarget = 1.25;
 constexpr double gapTarget = 100;
 constexpr double startupTarget = 1.3;
+constexpr double keyMedianTarget = 16;
+constexpr double keyWorstTarget = 50;
 
 struct Case {
     QString name;
@@ -177,7 +179,7 @@ void runRetrieveCases(HttpFixture &server, const QList<Case> &cases, int reps, c
 
 void runResponsiveness(HttpFixture &server, int reps)
 {
-    QList<double> transfer, assignment, total;
+    QList<double> transfer, assignment, total, stall;
     double worstGap = 0;
     double worstGapEnd = 0;
     for (int rep = 0; rep < reps; ++rep) {
@@ -187,6 +189,7 @@ void runResponsiveness(HttpFixture &server, int reps)
         transfer += figures.value("transfer_gap_ms");
         assignment += figures.value("assignment_ms");
         total += figures.value("total_ms");
+        stall += figures.value("stall_ms");
         if (transfer.last() > worstGap) {
             worstGap = transfer.last();
             worstGapEnd = figures.value("transfer_gap_end_ms");
@@ -198,10 +201,46 @@ void runResponsiveness(HttpFixture &server, int reps)
                 "%.1f ms (ending %.0f ms after the click)  %s (target < %.0f ms)\n",
                 median(transfer), worstGap, worstGapEnd, worstGap < gapTarget ? "ok" : "OVER",
                 gapTarget);
-    std::printf("  final assignment until shown (blocks by nature): median %.1f ms\n",
+    std::printf("  longest stall of the GUI thread from the click until shown: median %.1f ms, "
+                "worst %.1f ms  %s (target < %.0f ms)\n",
+                median(stall), stall.isEmpty() ? 0 : *std::max_element(stall.begin(), stall.end()),
+                median(stall) < gapTarget ? "ok" : "OVER", gapTarget);
+    std::printf("  the note box taking the text until shown (setDocument and the first paint): "
+                "median %.1f ms\n",
                 median(assignment));
     std::printf("  click until shown: median %.1f ms\n", median(total));
     std::fflush(stdout);
+}
+
+// One run each of ours and the floor per one-line document: 10 keys at each place are the
+// samples, and the floor takes seconds a key.
+void runKeystrokes(HttpFixture &server, const QList<Case> &cases, const QString &only)
+{
+    bool headed = false;
+    for (const Case &c : cases) {
+        if (!c.name.contains(u"one line"_s) || !selected(only, c.name + u" keystrokes"_s))
+            continue;
+        if (!std::exchange(headed, true))
+            std::printf("\nkeystrokes, key press until painted, median / worst of 10 keys (target "
+                        "%.0f / %.0f ms):\n  %-22s %-7s %18s %20s\n",
+                        keyMedianTarget, keyWorstTarget, "document", "place", "ours ms",
+                        "floor ms");
+        Figures ours, floor;
+        const QString url = server.url(c.path);
+        if (!runChild({u"keys-ours"_s, url}, ours) ||
+            !runChild({u"keys-floor"_s, url, QString::fromLatin1(c.charset)}, floor))
+            continue;
+        for (const char *place : {"start", "middle", "end"}) {
+            const QByteArray key = place;
+            const double median = ours.value(key + "_median_ms");
+            const double worst = ours.value(key + "_worst_ms");
+            std::printf("  %-22s %-7s %8.1f / %7.1f %9.1f / %8.1f %s\n", qPrintable(c.name), place,
+                        median, worst, floor.value(key + "_median_ms"),
+                        floor.value(key + "_worst_ms"),
+                        median <= keyMedianTarget && worst <= keyWorstTarget ? "ok" : "OVER");
+        }
+        std::fflush(stdout);
+    }
 }
 
 void runStartup(int reps)
@@ -256,6 +295,7 @@ int runBenchmarks(const QStringList &arguments)
 
     printMachine(reps);
     runRetrieveCases(server, cases, reps, only);
+    runKeystrokes(server, cases, only);
     if (selected(only, QStringLiteral("responsiveness")))
         runResponsiveness(server, qMin(reps, 3));
     if (selected(only, QStringLiteral("startup")))

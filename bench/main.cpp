@@ -1,4 +1,5 @@
 #include "driver.h"
+#include "keystrokes.h"
 #include "responsiveness.h"
 #include "retrieve_timing.h"
 #include "startup.h"
@@ -25,6 +26,10 @@ int main(int argc, char *argv[])
             return timeOurRetrieve(argc, argv, url);
         if (what == "floor" && argc > 4)
             return timeFloorRetrieve(argc, argv, url, argv[4]);
+        if (what == "keys-ours")
+            return timeOurKeystrokes(argc, argv, url);
+        if (what == "keys-floor" && argc > 4)
+            return timeFloorKeystrokes(argc, argv, url, argv[4]);
         if (what == "responsiveness")
             return measureResponsiveness(argc, argv, url);
         std::fprintf(stderr, "unknown child %s\n", what.constData());

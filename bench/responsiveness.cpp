@@ -63,9 +63,20 @@ int measureResponsiveness(int &argc, char **argv, const QString &url)
         }
         lastTick = at;
     }
+    // The longest stall of all: between any two ticks before the text was shown, or from the
+    // last of them until it was.
+    qint64 stall = 0;
+    qint64 previous = 0;
+    for (const qint64 at : ticks) {
+        if (at > shownAt)
+            break;
+        stall = qMax(stall, at - previous);
+        previous = at;
+    }
+    stall = qMax(stall, shownAt - previous);
     std::printf("transfer_gap_ms=%.3f\ntransfer_gap_end_ms=%.3f\nassignment_ms=%.3f\n"
-                "total_ms=%.3f\n",
+                "stall_ms=%.3f\ntotal_ms=%.3f\n",
                 double(transferGap) / 1e6, double(gapEnd) / 1e6, double(shownAt - lastTick) / 1e6,
-                double(shownAt) / 1e6);
+                double(stall) / 1e6, double(shownAt) / 1e6);
     return 0;
 }

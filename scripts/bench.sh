@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Quibbet's benchmark in build-bench and runs it: the Retrieve command against a bare
-# floor, responsiveness during a slow transfer, and start-up. Extra arguments go to the
-# benchmark: --reps N (default 5), --only WORD (e.g. "gzip", "startup").
+# floor, keys typed into one-line documents, responsiveness during a slow transfer, and
+# start-up. Extra arguments go to the benchmark: --reps N (default 5), --only WORD (e.g. "gzip",
+# "keystrokes", "startup").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -5,8 +5,11 @@
 class QPlainTextEdit;
 
 // The note box's text with the line ends that it came with. A text box keeps every line
-// break as a bare paragraph break, so these remember which break each line had: a saved
+// break as a bare paragraph break, so the blocks remember which break each line had: a saved
 // document that the user did not edit comes back byte for byte, and lines that the user
-// types end in CR LF.
-void setNoteText(QPlainTextEdit &box, const QString &text);
+// types end in CR LF. A long line is shown in segments that join again here.
+//
+// setNoteText builds the new document off the GUI thread and replaces the old one in one step;
+// a text past the note box's limits raises a Failure before the box is touched.
+void setNoteText(QPlainTextEdit &box, QString text);
 QString noteText(const QPlainTextEdit &box);
