@@ -42,10 +42,15 @@ QList<Case> makeCases()
 {
     const QByteArray utf8 = "text/html; charset=utf-8";
     const QByteArray html10 = multiLineHtml(10 * MiB);
+    // Nothing declares this one's encoding, so the whole page is scanned for a late <meta>.
+    QByteArray undeclared50 = multiLineHtml(50 * MiB);
+    undeclared50.replace(QByteArrayView("<meta charset=\"utf-8\">"), QByteArrayView());
     return {
         {u"1 MB, multi-line"_s, "/lines-1", HttpReply::document(multiLineHtml(MiB), utf8), "utf-8"},
         {u"10 MB, multi-line"_s, "/lines-10", HttpReply::document(html10, utf8), "utf-8"},
         {u"50 MB, multi-line"_s, "/lines-50", HttpReply::document(multiLineHtml(50 * MiB), utf8),
+         "utf-8"},
+        {u"50 MB, undeclared"_s, "/undeclared-50", HttpReply::document(undeclared50, "text/html"),
          "utf-8"},
         {u"1 MB, one line"_s, "/minified-1", HttpReply::document(singleLineHtml(MiB), utf8),
          "utf-8"},
