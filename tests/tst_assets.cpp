@@ -105,6 +105,32 @@ private slots:
         QCOMPARE(frame.componentIds, (QList<int>{1, 2, 3})); // Y, Cb, Cr
     }
 
+    // The picture for screens scaled to 200%: the same picture, drawn at twice the size.
+    void largeBackground()
+    {
+        const QByteArray jpeg = resource(QStringLiteral(":/background@2x.jpg"));
+        const JpegFrame frame = firstFrame(jpeg);
+        QCOMPARE(frame.marker, 0xC0);
+        QCOMPARE(frame.width, 2048);
+        QCOMPARE(frame.height, 1536);
+        QCOMPARE(frame.components, 3);
+
+        const QImage small(QStringLiteral(":/background.jpg"));
+        const QImage reduced = QImage::fromData(jpeg).scaled(small.size(), Qt::IgnoreAspectRatio,
+                                                             Qt::SmoothTransformation);
+        qint64 difference = 0;
+        for (int y = 0; y < small.height(); ++y) {
+            for (int x = 0; x < small.width(); ++x) {
+                const QRgb a = small.pixel(x, y);
+                const QRgb b = reduced.pixel(x, y);
+                difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                              std::abs(qBlue(a) - qBlue(b));
+            }
+        }
+        const double mean = double(difference) / (3.0 * small.width() * small.height());
+        QVERIFY2(mean < 4, qPrintable(QString::number(mean)));
+    }
+
     void backgroundSize()
     {
         const qsizetype size = resource(QStringLiteral(":/background.jpg")).size();
