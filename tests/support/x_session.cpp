@@ -3,7 +3,6 @@
 using namespace Qt::StringLiterals;
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QtTest>
 
 #include <csignal>
@@ -37,19 +36,19 @@ void ChildProcess::stop()
     }
 }
 
-XSession::XSession() = default;
+XSession::XSession(QSize screen)
+    : m_screen(screen)
+{
+}
+
 XSession::~XSession() = default;
 
 bool XSession::start()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    if (!m_home->isValid()) {
-        m_error = QStringLiteral("cannot make a home folder: %1").arg(m_home->errorString());
+    if (!m_home.create()) {
+        m_error = m_home.error();
         return false;
     }
-    QDir(m_home->path()).mkpath(QStringLiteral("runtime"));
-    QFile::setPermissions(m_home->filePath(QStringLiteral("runtime")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     // Other X servers starting on the machine at the same moment can make a start fail; a
     // fresh try goes on another display.
@@ -67,8 +66,11 @@ bool XSession::startServer()
 {
     // The server picks a free display itself and writes its number on the given descriptor.
     m_server = std::make_unique<ChildProcess>();
-    m_server->start(QStringLiteral("Xvfb"), {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s,
-                                             u"1280x1024x24"_s, u"-nolisten"_s, u"tcp"_s});
+    const QString screen = QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height());
+    // Without -noreset the server resets whenever its last client leaves, such as the probe
+    // below, and turns away whoever connects meanwhile.
+    m_server->start(QStringLiteral("Xvfb"), {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, screen,
+                                             u"-nolisten"_s, u"tcp"_s, u"-noreset"_s});
     QDeadlineTimer deadline(deadlineMs);
     QByteArray number;
     while (!number.endsWith('\n') && !deadline.hasExpired() &&
@@ -127,22 +129,9 @@ bool XSession::startWindowManager()
 
 QProcessEnvironment XSession::environment() const
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // Whatever desktop the test runs in must not reach the programs on this display.
-    for (const char *name :
-         {"WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS",
-          "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "QT_QPA_PLATFORMTHEME", "QT_SCALE_FACTOR",
-          "QT_SCREEN_SCALE_FACTORS", "QT_IM_MODULE", "XMODIFIERS"})
-        environment.remove(QString::fromLatin1(name));
-    const QString home = m_home->path();
+    QProcessEnvironment environment = m_home.environment();
     environment.insert(QStringLiteral("DISPLAY"), m_display);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
     return environment;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "test_home.h"
+
 #include <QByteArray>
 #include <QPoint>
 #include <QProcess>
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -28,7 +29,8 @@ public:
 // windows.
 class XSession {
 public:
-    XSession();
+    // The screen's size in pixels.
+    explicit XSession(QSize screen = QSize(1280, 1024));
     ~XSession();
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
@@ -66,9 +68,10 @@ private:
     bool startServer();
     bool startWindowManager();
 
+    QSize m_screen;
     QString m_error;
     QString m_display;
-    std::unique_ptr<QTemporaryDir> m_home;
+    TestHome m_home;
     // In this order, so that the window manager ends before the server it is a client of.
     std::unique_ptr<ChildProcess> m_server;
     std::unique_ptr<ChildProcess> m_windowManager;
