@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStandardPaths>
 #include <QtTest>
 
 #include <memory>
@@ -90,10 +89,9 @@ private:
 
 void tst_Accessibility::initTestCase()
 {
-    for (const char *tool : {"Xvfb", "openbox", "xdotool", "dbus-daemon"})
-        QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(),
-                 qPrintable(u"%1 is missing; scripts/install-deps.sh installs it"_s.arg(
-                     QString::fromLatin1(tool))));
+    const QString missing =
+        missingPrograms({u"Xvfb"_s, u"openbox"_s, u"xdotool"_s, u"dbus-daemon"_s});
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QProcess probe;
     probe.start(u"/usr/bin/python3"_s, {u"-c"_s, u"import pyatspi"_s});
     QVERIFY2(probe.waitForFinished(deadlineMs) && probe.exitCode() == 0,

@@ -3,7 +3,6 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QtTest>
 
 #include <functional>
@@ -52,10 +51,8 @@ private:
 
 void tst_Wayland::initTestCase()
 {
-    for (const char *tool : {"weston", "Xvfb", "openbox", "xdotool"})
-        QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(),
-                 qPrintable(u"%1 is missing; scripts/install-deps.sh installs it"_s.arg(
-                     QString::fromLatin1(tool))));
+    const QString missing = missingPrograms({u"weston"_s, u"Xvfb"_s, u"openbox"_s, u"xdotool"_s});
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QVERIFY2(QFileInfo(QStringLiteral(QUIBBET_PROGRAM)).isExecutable(), QUIBBET_PROGRAM);
 }
 

@@ -3,6 +3,7 @@
 using namespace Qt::StringLiterals;
 
 #include <QDeadlineTimer>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <csignal>
@@ -14,6 +15,18 @@ namespace {
 constexpr int deadlineMs = 20000;
 
 } // namespace
+
+QString missingPrograms(const QStringList &programs)
+{
+    QStringList missing;
+    for (const QString &program : programs) {
+        if (QStandardPaths::findExecutable(program).isEmpty())
+            missing.append(program);
+    }
+    return missing.isEmpty() ? QString()
+                             : missing.join(u", "_s) + u": missing; scripts/install-deps.sh "
+                                                       "installs them"_s;
+}
 
 ChildProcess::ChildProcess()
 {

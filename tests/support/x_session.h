@@ -11,6 +11,9 @@
 
 #include <memory>
 
+// Why the test cannot run when one of these programs is not installed; empty when all are.
+QString missingPrograms(const QStringList &programs);
+
 // A process that never outlives the test: it gets SIGTERM should the test's process die, and
 // is stopped when this goes away.
 class ChildProcess : public QProcess {
