@@ -263,10 +263,7 @@ void tst_EndToEnd::messageBoxAnswersTheKeyboard()
 
 void tst_EndToEnd::progressDialogAnswersTheKeyboard_data()
 {
-    QTest::addColumn<QString>("key");
-    QTest::newRow("Return") << "Return";
-    QTest::newRow("Escape") << "Escape";
-    QTest::newRow("Space") << "space";
+    messageBoxAnswersTheKeyboard_data();
 }
 
 // Each of them cancels a transfer whose server never answers, and the window takes commands
