@@ -4,9 +4,9 @@
 Usage: accessible_tree.py PID
 
 Writes one JSON object per line for every accessible object of the program
-whose process id is PID, depth first: its depth, role, name, description,
-states of interest and relations (type and the names of the targets). Prints
-nothing when the program has not joined the accessibility bus yet.
+whose process id is PID, depth first: its depth, role, name, description and
+relations (type and the names of the targets). Prints nothing when the
+program has not joined the accessibility bus yet.
 """
 
 import json
@@ -27,14 +27,11 @@ def relations(node):
 
 
 def walk(node, depth):
-    states = node.getState()
     yield {
         "depth": depth,
         "role": node.getRoleName(),
         "name": node.name,
         "description": node.description,
-        "focused": states.contains(pyatspi.STATE_FOCUSED),
-        "showing": states.contains(pyatspi.STATE_SHOWING),
         "relations": relations(node),
     }
     for child in node:

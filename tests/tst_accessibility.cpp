@@ -1,9 +1,8 @@
+#include "accessible_tree.h"
 #include "http_fixture.h"
 #include "x_session.h"
 
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QtTest>
 
 #include <memory>
@@ -17,41 +16,6 @@ constexpr int deadlineMs = 20000;
 
 const QString labelText =
     u"Enter URL and hit the Retrieve Button. Then click FILE at the top to save code."_s;
-
-// One accessible object as a screen reader sees it, in the tree's depth-first order.
-struct Accessible {
-    int depth = 0;
-    QString role;
-    QString name;
-    QString description;
-    bool showing = false;
-    // Relation type, such as "label-for", to the names of its targets.
-    QMap<QString, QStringList> relations;
-};
-
-using Tree = QList<Accessible>;
-
-// The first object of the role and name, with everything below it; empty when there is none.
-Tree subtree(const Tree &tree, const QString &role, const QString &name)
-{
-    for (qsizetype i = 0; i < tree.size(); ++i) {
-        if (tree.at(i).role != role || tree.at(i).name != name)
-            continue;
-        qsizetype end = i + 1;
-        while (end < tree.size() && tree.at(end).depth > tree.at(i).depth)
-            ++end;
-        return tree.mid(i, end - i);
-    }
-    return {};
-}
-
-QString describe(const Tree &tree)
-{
-    QStringList lines;
-    for (const Accessible &object : tree)
-        lines.append(QString(object.depth * 2, u' ') + object.role + u" \""_s + object.name + u'"');
-    return lines.join(u'\n');
-}
 
 } // namespace
 
@@ -270,26 +234,7 @@ Tree tst_Accessibility::tree() const
                  {QStringLiteral(QUIBBET_TREE_READER), QString::number(m_program->processId())});
     if (!reader.waitForFinished(deadlineMs))
         return {};
-    Tree tree;
-    for (const QByteArray &line : reader.readAllStandardOutput().split('\n')) {
-        const QJsonObject object = QJsonDocument::fromJson(line).object();
-        if (object.isEmpty())
-            continue;
-        Accessible accessible;
-        accessible.depth = object.value(u"depth"_s).toInt();
-        accessible.role = object.value(u"role"_s).toString();
-        accessible.name = object.value(u"name"_s).toString();
-        accessible.description = object.value(u"description"_s).toString();
-        accessible.showing = object.value(u"showing"_s).toBool();
-        for (const QJsonValue relation : object.value(u"relations"_s).toArray()) {
-            QStringList targets;
-            for (const QJsonValue target : relation.toObject().value(u"targets"_s).toArray())
-                targets.append(target.toString());
-            accessible.relations.insert(relation.toObject().value(u"type"_s).toString(), targets);
-        }
-        tree.append(accessible);
-    }
-    return tree;
+    return parseAccessibleTree(reader.readAllStandardOutput());
 }
 
 Tree tst_Accessibility::waitForTree(const std::function<bool(const Tree &)> &wanted) const
