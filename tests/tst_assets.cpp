@@ -18,19 +18,20 @@ QByteArray resource(const QString &path)
     return file.readAll();
 }
 
+// Numbers read past the data's end are 0, so that a short file fails its comparisons.
 quint16 be16(const QByteArray &data, qsizetype at)
 {
-    return qFromBigEndian<quint16>(data.constData() + at);
+    return at + 2 <= data.size() ? qFromBigEndian<quint16>(data.constData() + at) : 0;
 }
 
 quint16 le16(const QByteArray &data, qsizetype at)
 {
-    return qFromLittleEndian<quint16>(data.constData() + at);
+    return at + 2 <= data.size() ? qFromLittleEndian<quint16>(data.constData() + at) : 0;
 }
 
 qint32 le32(const QByteArray &data, qsizetype at)
 {
-    return qFromLittleEndian<qint32>(data.constData() + at);
+    return at + 4 <= data.size() ? qFromLittleEndian<qint32>(data.constData() + at) : 0;
 }
 
 struct JpegFrame {

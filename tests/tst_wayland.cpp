@@ -51,7 +51,7 @@ private:
 
 void tst_Wayland::initTestCase()
 {
-    const QString missing = missingPrograms({u"weston"_s, u"Xvfb"_s, u"openbox"_s, u"xdotool"_s});
+    const QString missing = missingPrograms({u"weston"_s, u"Xvfb"_s, u"xdotool"_s});
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QVERIFY2(QFileInfo(QStringLiteral(QUIBBET_PROGRAM)).isExecutable(), QUIBBET_PROGRAM);
 }
@@ -117,7 +117,9 @@ void tst_Wayland::endsFromTheFileMenu()
 tst_Wayland::Start tst_Wayland::startCompositor(WestonSession::Backend backend, QString *why)
 {
     if (backend == WestonSession::Backend::X11) {
-        m_x = std::make_unique<XSession>();
+        // No window manager: weston's X11 backend waits for its window to be mapped and
+        // configured at the size it asked for, which a window manager's reframing can upset.
+        m_x = std::make_unique<XSession>(QSize(1280, 1024), XSession::WindowManager::None);
         if (!m_x->start()) {
             *why = m_x->error();
             return Start::Failed;
@@ -131,8 +133,12 @@ tst_Wayland::Start tst_Wayland::startCompositor(WestonSession::Backend backend, 
     if (m_x) {
         // The compositor's window takes the keys that xdotool sends.
         const QString window = m_x->waitForWindow({u"--class"_s, u"^Weston Compositor$"_s});
-        if (window.isEmpty() || !m_x->waitForActive(window)) {
-            *why = u"weston's window did not show or get the focus"_s;
+        if (window.isEmpty()) {
+            *why = u"weston's window did not show; weston: %1"_s.arg(m_weston->output());
+            return Start::Failed;
+        }
+        if (!m_x->focus(window)) {
+            *why = u"weston's window did not take the focus"_s;
             return Start::Failed;
         }
     }

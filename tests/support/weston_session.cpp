@@ -28,7 +28,8 @@ bool WestonSession::start(Backend backend, const XSession *display)
 
     // No weston.ini: whatever the machine's user set up stays out. Never idle, so that the
     // screen does not lock during a slow test.
-    QStringList arguments{u"--socket="_s + socketName, u"--idle-time=0"_s, u"--no-config"_s};
+    QStringList arguments{u"--socket="_s + socketName, u"--idle-time=0"_s, u"--no-config"_s,
+                          u"--log="_s + logFile()};
     if (backend == Backend::Headless)
         arguments << u"--backend=headless-backend.so"_s;
     else
@@ -52,6 +53,17 @@ bool WestonSession::start(Backend backend, const XSession *display)
         return false;
     }
     return true;
+}
+
+QString WestonSession::output() const
+{
+    QFile log(logFile());
+    return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
+}
+
+QString WestonSession::logFile() const
+{
+    return QDir(m_home.path()).filePath(u"weston.log"_s);
 }
 
 QProcessEnvironment WestonSession::environment() const

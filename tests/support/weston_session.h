@@ -22,11 +22,15 @@ public:
     // and the compositor's output in error(). The X11 backend shows on `display`'s server.
     bool start(Backend backend, const XSession *display = nullptr);
     QString error() const { return m_error; }
+    // What the compositor has printed so far, for a failure's message.
+    QString output() const;
 
     // After start(): the environment for a Qt program shown natively on this compositor.
     QProcessEnvironment environment() const;
 
 private:
+    QString logFile() const;
+
     QString m_error;
     TestHome m_home;
     std::unique_ptr<ChildProcess> m_compositor;

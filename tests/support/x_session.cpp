@@ -49,8 +49,9 @@ void ChildProcess::stop()
     }
 }
 
-XSession::XSession(QSize screen)
+XSession::XSession(QSize screen, WindowManager windowManager)
     : m_screen(screen)
+    , m_windowManagerKind(windowManager)
 {
 }
 
@@ -116,6 +117,8 @@ bool XSession::startServer()
 // A window manager is what turns a close request into WM_DELETE_WINDOW, as on a desktop.
 bool XSession::startWindowManager()
 {
+    if (m_windowManagerKind == WindowManager::None)
+        return true;
     m_windowManager = std::make_unique<ChildProcess>();
     m_windowManager->setProcessEnvironment(environment());
     m_windowManager->setProcessChannelMode(QProcess::MergedChannels);
@@ -214,6 +217,15 @@ bool XSession::waitForActive(const QString &window) const
                    active.trimmed() == window.toLatin1();
         },
         deadlineMs);
+}
+
+bool XSession::focus(const QString &window) const
+{
+    if (!run(QStringLiteral("xdotool"), {u"windowfocus"_s, u"--sync"_s, window}))
+        return false;
+    QByteArray focused;
+    return run(QStringLiteral("xdotool"), {u"getwindowfocus"_s}, &focused) &&
+           focused.trimmed() == window.toLatin1();
 }
 
 QString XSession::title(const QString &window) const

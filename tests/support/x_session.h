@@ -32,8 +32,12 @@ public:
 // windows.
 class XSession {
 public:
+    // Without a window manager, keys go to the window that has been given the input focus.
+    enum class WindowManager { Openbox, None };
+
     // The screen's size in pixels.
-    explicit XSession(QSize screen = QSize(1280, 1024));
+    explicit XSession(QSize screen = QSize(1280, 1024),
+                      WindowManager windowManager = WindowManager::Openbox);
     ~XSession();
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
@@ -58,6 +62,8 @@ public:
     // Polls for an open drop-down menu among the windows that the search finds.
     QString waitForMenu(const QStringList &search) const;
     bool waitForActive(const QString &window) const;
+    // Gives a window the keyboard's focus directly, as a window manager would.
+    bool focus(const QString &window) const;
 
     QString title(const QString &window) const;
     QSize size(const QString &window) const;
@@ -72,6 +78,7 @@ private:
     bool startWindowManager();
 
     QSize m_screen;
+    WindowManager m_windowManagerKind;
     QString m_error;
     QString m_display;
     TestHome m_home;
