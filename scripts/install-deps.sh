@@ -9,6 +9,11 @@ packages=(
   # tests: a real X server, a window manager and input events for the end-to-end test, a TLS
   # certificate maker
   xvfb xauth xdotool x11-utils openbox wmctrl openssl desktop-file-utils
+  # tests: a headless Wayland compositor and Qt's Wayland platform, which the package
+  # recommends; the accessibility bus on a D-Bus session of the test's own, read from Python
+  weston qt6-wayland dbus at-spi2-core python3-pyatspi
+  # the package's checks
+  lintian appstream
   # sanitizer and fuzzing builds
   clang libclang-rt-14-dev
 )

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QtEndian>
 #include <QtTest>
 
 namespace {
@@ -17,31 +18,20 @@ QByteArray resource(const QString &path)
     return file.readAll();
 }
 
-// An unsigned field of a file, read byte by byte so that a field past the end reads as all ones
-// instead of past the buffer.
-quint32 field(const QByteArray &data, qsizetype at, int bytes, bool bigEndian)
-{
-    if (at < 0 || at + bytes > data.size())
-        return ~quint32(0);
-    quint32 value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value = value << 8 | uchar(data.at(at + (bigEndian ? i : bytes - 1 - i)));
-    return value;
-}
-
+// Numbers read past the data's end are 0, so that a short file fails its comparisons.
 quint16 be16(const QByteArray &data, qsizetype at)
 {
-    return quint16(field(data, at, 2, true));
+    return at + 2 <= data.size() ? qFromBigEndian<quint16>(data.constData() + at) : 0;
 }
 
 quint16 le16(const QByteArray &data, qsizetype at)
 {
-    return quint16(field(data, at, 2, false));
+    return at + 2 <= data.size() ? qFromLittleEndian<quint16>(data.constData() + at) : 0;
 }
 
 qint32 le32(const QByteArray &data, qsizetype at)
 {
-    return qint32(field(data, at, 4, false));
+    return at + 4 <= data.size() ? qFromLittleEndian<qint32>(data.constData() + at) : 0;
 }
 
 struct JpegFrame {
@@ -114,6 +104,32 @@ private slots:
         QCOMPARE(frame.height, 768);
         QCOMPARE(frame.components, 3);
         QCOMPARE(frame.componentIds, (QList<int>{1, 2, 3})); // Y, Cb, Cr
+    }
+
+    // The picture for screens scaled to 200%: the same picture, drawn at twice the size.
+    void largeBackground()
+    {
+        const QByteArray jpeg = resource(QStringLiteral(":/background@2x.jpg"));
+        const JpegFrame frame = firstFrame(jpeg);
+        QCOMPARE(frame.marker, 0xC0);
+        QCOMPARE(frame.width, 2048);
+        QCOMPARE(frame.height, 1536);
+        QCOMPARE(frame.components, 3);
+
+        const QImage small(QStringLiteral(":/background.jpg"));
+        const QImage reduced = QImage::fromData(jpeg).scaled(small.size(), Qt::IgnoreAspectRatio,
+                                                             Qt::SmoothTransformation);
+        qint64 difference = 0;
+        for (int y = 0; y < small.height(); ++y) {
+            for (int x = 0; x < small.width(); ++x) {
+                const QRgb a = small.pixel(x, y);
+                const QRgb b = reduced.pixel(x, y);
+                difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                              std::abs(qBlue(a) - qBlue(b));
+            }
+        }
+        const double mean = double(difference) / (3.0 * small.width() * small.height());
+        QVERIFY2(mean < 4, qPrintable(QString::number(mean)));
     }
 
     void backgroundSize()

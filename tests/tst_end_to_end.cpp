@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -55,6 +54,11 @@ private slots:
     void endingTheProgram();
     void closingDuringAFetch_data();
     void closingDuringAFetch();
+    void retrievesAndSavesWithTheKeyboardAlone();
+    void messageBoxAnswersTheKeyboard_data();
+    void messageBoxAnswersTheKeyboard();
+    void progressDialogAnswersTheKeyboard_data();
+    void progressDialogAnswersTheKeyboard();
 
 private:
     QStringList programWindows() const;
@@ -79,10 +83,10 @@ private:
 
 void tst_EndToEnd::initTestCase()
 {
-    for (const char *tool : {"Xvfb", "openbox", "xdotool", "xprop", "xdpyinfo", "wmctrl"})
-        QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(),
-                 qPrintable(QStringLiteral("%1 is missing; scripts/install-deps.sh installs it")
-                                .arg(QString::fromLatin1(tool))));
+    const QString missing = missingPrograms({QStringLiteral("Xvfb"), QStringLiteral("openbox"),
+                                             QStringLiteral("xdotool"), QStringLiteral("xprop"),
+                                             QStringLiteral("xdpyinfo"), QStringLiteral("wmctrl")});
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QVERIFY2(QFileInfo(QStringLiteral(QUIBBET_PROGRAM)).isExecutable(), QUIBBET_PROGRAM);
     QVERIFY2(m_x.start(), qPrintable(m_x.error()));
 }
@@ -247,6 +251,71 @@ void tst_EndToEnd::closingDuringAFetch()
     QVERIFY2(m_program->waitForFinished(deadlineMs), "the program is still running");
     QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program->exitCode(), 0);
+}
+
+// Tab order from the note box, which has the focus at start: the URL box, then the button.
+void tst_EndToEnd::retrievesAndSavesWithTheKeyboardAlone()
+{
+    QVERIFY(m_x.key(QStringLiteral("Tab")));
+    QVERIFY(m_x.key(QStringLiteral("ctrl+a")));
+    QVERIFY(m_x.type(m_server->url("/page")));
+    QVERIFY(m_x.key(QStringLiteral("Tab")));
+    QVERIFY(m_x.key(QStringLiteral("space")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, deadlineMs);
+
+    QVERIFY2(saveAs(QStringLiteral("h"), m_dir->filePath(QStringLiteral("typed"))),
+             qPrintable(m_failedStep));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir->filePath(QStringLiteral("typed.HTM"))),
+                             deadlineMs);
+    QCOMPARE(savedBytes(QStringLiteral("typed.HTM")), page + "\r\n");
+}
+
+void tst_EndToEnd::messageBoxAnswersTheKeyboard_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("Return") << "Return";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("Space") << "space";
+}
+
+void tst_EndToEnd::messageBoxAnswersTheKeyboard()
+{
+    QFETCH(QString, key);
+
+    QVERIFY2(retrieve(QStringLiteral("http://a.b")), qPrintable(m_failedStep));
+    const QStringList box = programWindow(QStringLiteral("Quibbet"));
+    QVERIFY2(m_x.waitForActive(m_x.waitForWindow(box)), qPrintable(shownTitles()));
+    QVERIFY(m_x.key(key));
+    QVERIFY(m_x.waitForNoWindow(box));
+    QVERIFY(m_x.waitForActive(m_window));
+    QCOMPARE(m_program->state(), QProcess::Running);
+}
+
+void tst_EndToEnd::progressDialogAnswersTheKeyboard_data()
+{
+    messageBoxAnswersTheKeyboard_data();
+}
+
+// Each of them cancels a transfer whose server never answers, and the window takes commands
+// again.
+void tst_EndToEnd::progressDialogAnswersTheKeyboard()
+{
+    QFETCH(QString, key);
+
+    m_server->route("/silent", HttpReply::silence());
+    QVERIFY2(retrieve(m_server->url("/silent")), qPrintable(m_failedStep));
+    const QStringList dialog = programWindow(QStringLiteral("Quibbet"));
+    QVERIFY2(m_x.waitForActive(m_x.waitForWindow(dialog)), qPrintable(shownTitles()));
+    QVERIFY(m_x.key(key));
+    QVERIFY(m_x.waitForNoWindow(dialog));
+    QVERIFY(m_x.waitForActive(m_window));
+
+    QVERIFY2(retrieve(m_server->url("/page")), qPrintable(m_failedStep));
+    QVERIFY2(saveAs(QStringLiteral("s"), m_dir->filePath(QStringLiteral("after"))),
+             qPrintable(m_failedStep));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir->filePath(QStringLiteral("after.TXT"))),
+                             deadlineMs);
+    QCOMPARE(savedBytes(QStringLiteral("after.TXT")), page + "\r\n");
 }
 
 QStringList tst_EndToEnd::programWindows() const

@@ -10,6 +10,8 @@
 using namespace Qt::StringLiterals;
 
 // How the window looks: geometry, colours, picture, menu and tab order, checked on a grab.
+// CTest runs it at 100%, 150% and 200% scale (tests/CMakeLists.txt); positions and sizes are
+// in device-independent pixels at every scale.
 class tst_WindowLayout : public QObject {
     Q_OBJECT
 
@@ -22,6 +24,7 @@ private slots:
     void pixels_data();
     void pixels();
     void greyBeyondThePicture();
+    void pictureIsSharp();
     void resizingMovesNothing();
     void partSettings();
     void menu();
@@ -48,8 +51,9 @@ void tst_WindowLayout::cleanup()
 
 QColor tst_WindowLayout::pixelAt(QPoint clientPoint)
 {
-    QWidget *client = m_form->window->centralWidget();
-    return client->grab().toImage().pixelColor(clientPoint);
+    const QImage grab = m_form->window->centralWidget()->grab().toImage();
+    // Scaled, the grab has more pixels than the window has device-independent ones.
+    return grab.pixelColor((QPointF(clientPoint) * grab.devicePixelRatio()).toPoint());
 }
 
 void tst_WindowLayout::clientArea()
@@ -95,6 +99,7 @@ void tst_WindowLayout::pixels_data()
     QTest::newRow("picture, left of the note box") << QPoint(40, 400) << QColor(0, 0, 0) << 90;
     QTest::newRow("picture, right of the parts") << QPoint(780, 300) << QColor(0, 0, 0) << 90;
     QTest::newRow("picture, bottom") << QPoint(400, 730) << QColor(0, 0, 0) << 90;
+    QTest::newRow("picture, bottom right corner") << QPoint(805, 757) << QColor(0, 0, 0) << 90;
 }
 
 void tst_WindowLayout::pixels()
@@ -116,6 +121,32 @@ void tst_WindowLayout::greyBeyondThePicture()
     QTRY_VERIFY(m_form->window->centralWidget()->width() > 1024);
     QCOMPARE(pixelAt(QPoint(1100, 200)), QColor(192, 192, 192));
     QCOMPARE(pixelAt(QPoint(300, 850)), QColor(192, 192, 192));
+}
+
+// The picture is drawn pixel for pixel from the file made for the screen's scale, rather than
+// enlarged from the smaller one, which would blur its text.
+void tst_WindowLayout::pictureIsSharp()
+{
+    const QImage grab = m_form->window->centralWidget()->grab().toImage();
+    const qreal scale = grab.devicePixelRatio();
+    const QImage picture(scale > 1 ? u":/background@2x.jpg"_s : u":/background.jpg"_s);
+    QCOMPARE(picture.size(), QSize(1024, 768) * (scale > 1 ? 2 : 1));
+    // At a fractional scale the larger picture is drawn reduced, so only nearly alike.
+    const qreal reduction = picture.width() / (1024 * scale);
+    const int tolerance = reduction == 1 ? 0 : 60;
+    // The margin above the label shows nothing but the picture.
+    int worst = 0;
+    for (int y = 0; y < 80; y += 3) {
+        for (int x = 0; x < 800; x += 7) {
+            const QPoint device = (QPointF(x, y) * scale).toPoint();
+            const QColor shown = grab.pixelColor(device);
+            const QColor drawn = picture.pixelColor((QPointF(device) * reduction).toPoint());
+            worst = std::max({worst, std::abs(shown.red() - drawn.red()),
+                              std::abs(shown.green() - drawn.green()),
+                              std::abs(shown.blue() - drawn.blue())});
+        }
+    }
+    QVERIFY2(worst <= tolerance, qPrintable(QString::number(worst)));
 }
 
 void tst_WindowLayout::resizingMovesNothing()

@@ -1,11 +1,12 @@
 #!/usr/bin/python3
-"""Draws the main window's background picture (assets/background.jpg).
+"""Draws the main window's background picture (assets/background.jpg) and its
+twice-as-large twin for screens scaled to 200% (assets/background@2x.jpg).
 
 A dark ground with reddish-brown streaks of light bursting from the middle
 and dim lines of program text in the left half. Uses only Debian's
 python3-pil; a fixed seed makes every run produce the same bytes.
 
-Usage: /usr/bin/python3 tools/make_background.py [output.jpg]
+Usage: /usr/bin/python3 tools/make_background.py [--scale 2] [output.jpg]
 """
 
 import math
@@ -17,16 +18,25 @@ from statistics import NormalDist
 
 from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
 
-WIDTH, HEIGHT = 1024, 768
+# The picture's size on screen, in device-independent pixels.
+BASE_WIDTH, BASE_HEIGHT = 1024, 768
+# Set by main() for the scale being drawn: the size in image pixels and how many of them make
+# one device-independent pixel.
+WIDTH, HEIGHT = BASE_WIDTH, BASE_HEIGHT
 CENTRE = (WIDTH / 2, HEIGHT / 2)
+SCALE = 1
 SEED = 19970
 QUALITY = 99
 # 4:4:4 keeps the thin red streaks and text from bleeding into the black.
 SUBSAMPLING = 0
 TARGET_BYTES = 483_000
+# The larger picture takes the grain that the search finds for the first and a quality that
+# keeps the program's size reasonable; its detail comes from drawing at twice the size.
+LARGE_QUALITY = 90
+LARGE_GRAIN_SIGMA = 1.688
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DEFAULT_OUT = os.path.normpath(os.path.join(HERE, "..", "assets", "background.jpg"))
+ASSETS = os.path.normpath(os.path.join(HERE, "..", "assets"))
 MONO_FONTS = (
     "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
     "/usr/share/fonts/truetype/noto/NotoSansMono-Regular.ttf",
@@ -141,8 +151,8 @@ def streaks(rng):
             ImageDraw.Draw(ray).polygon(pts, fill=int(round(level / steps)))
             layer = ImageChops.add(layer, ray)
     layer = layer.resize((WIDTH, HEIGHT), Image.LANCZOS)
-    layer = layer.filter(ImageFilter.GaussianBlur(1.2))
-    soft = layer.filter(ImageFilter.GaussianBlur(9))
+    layer = layer.filter(ImageFilter.GaussianBlur(1.2 * SCALE))
+    soft = layer.filter(ImageFilter.GaussianBlur(9 * SCALE))
     layer = ImageChops.add(layer, soft)
     layer = ImageChops.multiply(layer, radial_falloff(1.6, 1.25))
     glow = radial_falloff(3.0, 2.2).point(lambda v: v * 70 // 255)
@@ -159,17 +169,17 @@ def colourise(light):
 
 def code_text():
     """Dim monospace source lines over the left half, fading to the right."""
-    font = load_font(13)
+    font = load_font(13 * SCALE)
     layer = Image.new("L", (WIDTH, HEIGHT), 0)
     draw = ImageDraw.Draw(layer)
     lines = CODE.splitlines()
-    step = 17
-    y, i = 6, 0
-    while y < HEIGHT - 4:
-        draw.text((18, y), lines[i % len(lines)], font=font, fill=255)
+    step = 17 * SCALE
+    y, i = 6 * SCALE, 0
+    while y < HEIGHT - 4 * SCALE:
+        draw.text((18 * SCALE, y), lines[i % len(lines)], font=font, fill=255)
         y += step
         i += 1
-    layer = layer.filter(ImageFilter.GaussianBlur(0.45))
+    layer = layer.filter(ImageFilter.GaussianBlur(0.45 * SCALE))
     fade = Image.linear_gradient("L").rotate(90, expand=True)  # bright left
     fade = fade.resize((WIDTH // 2, HEIGHT))
     fade_full = Image.new("L", (WIDTH, HEIGHT), 0)
@@ -189,15 +199,23 @@ def grain(rng, sigma):
     return noise.point(lut)
 
 
-def encode(img):
+def encode(img, quality=QUALITY):
     buf = BytesIO()
-    img.save(buf, "JPEG", quality=QUALITY, progressive=False, optimize=False,
+    img.save(buf, "JPEG", quality=quality, progressive=False, optimize=False,
              subsampling=SUBSAMPLING)
     return buf.getvalue()
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_OUT
+    global WIDTH, HEIGHT, CENTRE, SCALE
+    args = sys.argv[1:]
+    if args[:1] == ["--scale"]:
+        SCALE = int(args[1])
+        args = args[2:]
+    WIDTH, HEIGHT = BASE_WIDTH * SCALE, BASE_HEIGHT * SCALE
+    CENTRE = (WIDTH / 2, HEIGHT / 2)
+    name = "background.jpg" if SCALE == 1 else f"background@{SCALE}x.jpg"
+    out = args[0] if args else os.path.join(ASSETS, name)
     rng = random.Random(SEED)
     base = colourise(streaks(rng))
     base = ImageChops.add(base, code_text())
@@ -208,6 +226,13 @@ def main():
         g = grain(random.Random(SEED + 1), sigma)
         g3 = Image.merge("RGB", (g, g, g))
         return ImageChops.add(base, g3, scale=1.0, offset=-128)
+
+    if SCALE != 1:
+        data = encode(render(LARGE_GRAIN_SIGMA), LARGE_QUALITY)
+        with open(out, "wb") as f:
+            f.write(data)
+        print(f"{out}: {len(data)} bytes, grain sigma {LARGE_GRAIN_SIGMA}, quality {LARGE_QUALITY}")
+        return
 
     # The picture should weigh about TARGET_BYTES: search the grain strength.
     lo, hi = 0.0, 8.0

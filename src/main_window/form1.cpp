@@ -2,6 +2,7 @@
 
 #include "ui_form1.h"
 
+#include "main_window/window_placement.h"
 #include "platform/unhandled_failures.h"
 #include "retrieve/retrieve_command.h"
 #include "save/save_commands.h"
@@ -20,6 +21,7 @@ Form1::Form1(Form1Services services, QWidget *parent)
     const int menuHeight = menuBar()->sizeHint().height();
     const QPoint clientArea = property("clientAreaPosition").toPoint();
     setGeometry(clientArea.x(), clientArea.y() - menuHeight, width(), height() + menuHeight);
+    keepOnScreen(*this);
     ui->txtNote->setFocus();
 
     connect(ui->Command1, &QPushButton::clicked, this,

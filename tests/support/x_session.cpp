@@ -3,7 +3,7 @@
 using namespace Qt::StringLiterals;
 
 #include <QDeadlineTimer>
-#include <QDir>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <csignal>
@@ -15,6 +15,18 @@ namespace {
 constexpr int deadlineMs = 20000;
 
 } // namespace
+
+QString missingPrograms(const QStringList &programs)
+{
+    QStringList missing;
+    for (const QString &program : programs) {
+        if (QStandardPaths::findExecutable(program).isEmpty())
+            missing.append(program);
+    }
+    return missing.isEmpty() ? QString()
+                             : missing.join(u", "_s) + u": missing; scripts/install-deps.sh "
+                                                       "installs them"_s;
+}
 
 ChildProcess::ChildProcess()
 {
@@ -37,19 +49,20 @@ void ChildProcess::stop()
     }
 }
 
-XSession::XSession() = default;
+XSession::XSession(QSize screen, WindowManager windowManager)
+    : m_screen(screen)
+    , m_windowManagerKind(windowManager)
+{
+}
+
 XSession::~XSession() = default;
 
 bool XSession::start()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    if (!m_home->isValid()) {
-        m_error = QStringLiteral("cannot make a home folder: %1").arg(m_home->errorString());
+    if (!m_home.create()) {
+        m_error = m_home.error();
         return false;
     }
-    QDir(m_home->path()).mkpath(QStringLiteral("runtime"));
-    QFile::setPermissions(m_home->filePath(QStringLiteral("runtime")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     // Other X servers starting on the machine at the same moment can make a start fail; a
     // fresh try goes on another display.
@@ -67,8 +80,11 @@ bool XSession::startServer()
 {
     // The server picks a free display itself and writes its number on the given descriptor.
     m_server = std::make_unique<ChildProcess>();
-    m_server->start(QStringLiteral("Xvfb"), {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s,
-                                             u"1280x1024x24"_s, u"-nolisten"_s, u"tcp"_s});
+    const QString screen = QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height());
+    // Without -noreset the server resets whenever its last client leaves, such as the probe
+    // below, and turns away whoever connects meanwhile.
+    m_server->start(QStringLiteral("Xvfb"), {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, screen,
+                                             u"-nolisten"_s, u"tcp"_s, u"-noreset"_s});
     QDeadlineTimer deadline(deadlineMs);
     QByteArray number;
     while (!number.endsWith('\n') && !deadline.hasExpired() &&
@@ -101,6 +117,8 @@ bool XSession::startServer()
 // A window manager is what turns a close request into WM_DELETE_WINDOW, as on a desktop.
 bool XSession::startWindowManager()
 {
+    if (m_windowManagerKind == WindowManager::None)
+        return true;
     m_windowManager = std::make_unique<ChildProcess>();
     m_windowManager->setProcessEnvironment(environment());
     m_windowManager->setProcessChannelMode(QProcess::MergedChannels);
@@ -127,22 +145,9 @@ bool XSession::startWindowManager()
 
 QProcessEnvironment XSession::environment() const
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // Whatever desktop the test runs in must not reach the programs on this display.
-    for (const char *name :
-         {"WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS",
-          "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "QT_QPA_PLATFORMTHEME", "QT_SCALE_FACTOR",
-          "QT_SCREEN_SCALE_FACTORS", "QT_IM_MODULE", "XMODIFIERS"})
-        environment.remove(QString::fromLatin1(name));
-    const QString home = m_home->path();
+    QProcessEnvironment environment = m_home.environment();
     environment.insert(QStringLiteral("DISPLAY"), m_display);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
     return environment;
 }
 
@@ -212,6 +217,15 @@ bool XSession::waitForActive(const QString &window) const
                    active.trimmed() == window.toLatin1();
         },
         deadlineMs);
+}
+
+bool XSession::focus(const QString &window) const
+{
+    if (!run(QStringLiteral("xdotool"), {u"windowfocus"_s, u"--sync"_s, window}))
+        return false;
+    QByteArray focused;
+    return run(QStringLiteral("xdotool"), {u"getwindowfocus"_s}, &focused) &&
+           focused.trimmed() == window.toLatin1();
 }
 
 QString XSession::title(const QString &window) const

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "test_home.h"
+
 #include <QByteArray>
 #include <QPoint>
 #include <QProcess>
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <memory>
+
+// Why the test cannot run when one of these programs is not installed; empty when all are.
+QString missingPrograms(const QStringList &programs);
 
 // A process that never outlives the test: it gets SIGTERM should the test's process die, and
 // is stopped when this goes away.
@@ -28,7 +32,12 @@ public:
 // windows.
 class XSession {
 public:
-    XSession();
+    // Without a window manager, keys go to the window that has been given the input focus.
+    enum class WindowManager { Openbox, None };
+
+    // The screen's size in pixels.
+    explicit XSession(QSize screen = QSize(1280, 1024),
+                      WindowManager windowManager = WindowManager::Openbox);
     ~XSession();
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
@@ -53,6 +62,8 @@ public:
     // Polls for an open drop-down menu among the windows that the search finds.
     QString waitForMenu(const QStringList &search) const;
     bool waitForActive(const QString &window) const;
+    // Gives a window the keyboard's focus directly, as a window manager would.
+    bool focus(const QString &window) const;
 
     QString title(const QString &window) const;
     QSize size(const QString &window) const;
@@ -66,9 +77,11 @@ private:
     bool startServer();
     bool startWindowManager();
 
+    QSize m_screen;
+    WindowManager m_windowManagerKind;
     QString m_error;
     QString m_display;
-    std::unique_ptr<QTemporaryDir> m_home;
+    TestHome m_home;
     // In this order, so that the window manager ends before the server it is a client of.
     std::unique_ptr<ChildProcess> m_server;
     std::unique_ptr<ChildProcess> m_windowManager;

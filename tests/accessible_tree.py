@@ -1,0 +1,52 @@
+#!/usr/bin/python3
+"""Prints what a screen reader learns of a running program through AT-SPI.
+
+Usage: accessible_tree.py PID
+
+Writes one JSON object per line for every accessible object of the program
+whose process id is PID, depth first: its depth, role, name, description and
+relations (type and the names of the targets). Prints nothing when the
+program has not joined the accessibility bus yet.
+"""
+
+import json
+import sys
+
+import pyatspi
+
+
+def relations(node):
+    found = []
+    for relation in node.getRelationSet():
+        targets = [relation.getTarget(i) for i in range(relation.getNTargets())]
+        found.append({
+            "type": relation.getRelationType().value_nick,
+            "targets": [target.name for target in targets if target is not None],
+        })
+    return found
+
+
+def walk(node, depth):
+    yield {
+        "depth": depth,
+        "role": node.getRoleName(),
+        "name": node.name,
+        "description": node.description,
+        "relations": relations(node),
+    }
+    for child in node:
+        if child is not None:
+            yield from walk(child, depth + 1)
+
+
+def main():
+    pid = int(sys.argv[1])
+    desktop = pyatspi.Registry.getDesktop(0)
+    for application in desktop:
+        if application is not None and application.get_process_id() == pid:
+            for entry in walk(application, 0):
+                print(json.dumps(entry))
+
+
+if __name__ == "__main__":
+    main()

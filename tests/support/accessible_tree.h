@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// One accessible object as a screen reader sees it, in the tree's depth-first order.
+struct Accessible {
+    int depth = 0;
+    QString role;
+    QString name;
+    QString description;
+    // Relation type, such as "label-for", to the names of its targets.
+    QMap<QString, QStringList> relations;
+};
+
+using Tree = QList<Accessible>;
+
+// The tree that tests/accessible_tree.py prints, one JSON object a line.
+Tree parseAccessibleTree(const QByteArray &lines);
+
+// The first object of the role and name, with everything below it; empty when there is none.
+Tree subtree(const Tree &tree, const QString &role, const QString &name);
+
+// The tree indented, roles and names, for a failure's message.
+QString describe(const Tree &tree);
