@@ -37,9 +37,11 @@ bool InputHold::reachesDialog(QObject *target) const
 {
     if (!m_dialog)
         return false;
-    if (auto *widget = qobject_cast<QWidget *>(target))
-        return widget->window() == m_dialog;
     if (auto *window = qobject_cast<QWindow *>(target))
         return window == m_dialog->windowHandle();
+    // A shortcut, such as the dialog's own Escape, belongs to the widget above it.
+    for (QObject *owner = target; owner; owner = owner->parent())
+        if (owner->isWidgetType())
+            return static_cast<QWidget *>(owner)->window() == m_dialog;
     return false;
 }
