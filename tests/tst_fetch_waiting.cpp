@@ -1,6 +1,7 @@
 #include "fetch_fakes.h"
 #include "platform/base/failure.h"
 #include "platform/curl_inet.h"
+#include "window_leaks.h"
 
 #include <QApplication>
 #include <QProgressDialog>
@@ -70,7 +71,7 @@ private slots:
 
 void tst_FetchWaiting::cleanup()
 {
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    QUIBBET_VERIFY_NO_WINDOW_LEFT();
 }
 
 void tst_FetchWaiting::stuckWorkerIsLetGo_data()

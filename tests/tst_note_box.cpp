@@ -1,6 +1,7 @@
 #include "form_fixture.h"
 #include "platform/note_document.h"
 #include "platform/note_text.h"
+#include "window_leaks.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -17,6 +18,7 @@ class tst_NoteBox : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void initTestCase();
     void savedAfterEdits_data();
     void savedAfterEdits();
@@ -33,6 +35,11 @@ private:
     QByteArray save(FormFixture &form);
     QTemporaryDir m_dir;
 };
+
+void tst_NoteBox::cleanup()
+{
+    QUIBBET_VERIFY_NO_WINDOW_LEFT();
+}
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "form_fixture.h"
 #include "main_window/window_placement.h"
+#include "window_leaks.h"
 
 #include <QScreen>
 #include <QtTest>
@@ -27,7 +28,7 @@ const QRect stored(73, 120 - 24, 806, 758 + 24);
 
 void tst_WindowPlacement::cleanup()
 {
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    QUIBBET_VERIFY_NO_WINDOW_LEFT();
 }
 
 void tst_WindowPlacement::fitting_data()
