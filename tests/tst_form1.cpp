@@ -1,6 +1,7 @@
 #include "fetch_fakes.h"
 #include "form_fixture.h"
 #include "platform/curl_inet.h"
+#include "platform/note_document.h"
 #include "window_leaks.h"
 
 #include <QLabel>
@@ -24,8 +25,8 @@ private slots:
     void enterInTheURLBoxStartsNothing();
     void endingTheProgram_data();
     void endingTheProgram();
-    void closingDuringAFetchEndsTheProgram_data();
-    void closingDuringAFetchEndsTheProgram();
+    void closingDuringARetrieveEndsTheProgram_data();
+    void closingDuringARetrieveEndsTheProgram();
     void fetchHoldsTheWindowsInput_data();
     void fetchHoldsTheWindowsInput();
 };
@@ -146,21 +147,35 @@ void tst_Form1::endingTheProgram()
     QVERIFY(form.dialog->shown.isEmpty());
 }
 
-void tst_Form1::closingDuringAFetchEndsTheProgram_data()
+void tst_Form1::closingDuringARetrieveEndsTheProgram_data()
 {
+    QTest::addColumn<bool>("duringBuild");
     QTest::addColumn<bool>("progressFirst");
-    QTest::newRow("in the first half second") << false;
-    QTest::newRow("while the progress shows") << true;
+    QTest::newRow("in the first half second") << false << false;
+    QTest::newRow("while the progress shows") << false << true;
+    QTest::newRow("preparing the document, in the first half second") << true << false;
+    QTest::newRow("preparing the document, while the progress shows") << true << true;
 }
 
-void tst_Form1::closingDuringAFetchEndsTheProgram()
+void tst_Form1::closingDuringARetrieveEndsTheProgram()
 {
+    QFETCH(bool, duringBuild);
     QFETCH(bool, progressFirst);
 
+    // Either the fetch never ends, or it brings a document of as many lines as the note box
+    // holds, which takes a while to prepare.
     auto gate = std::make_shared<Gate>();
-    FormFixture form(nullptr, std::make_unique<CurlInet>(TransferLimits{}, [gate](const QString &) {
-                         return std::make_unique<StuckJob>(gate);
-                     }));
+    QString lines;
+    std::unique_ptr<Inet> stuck;
+    if (!duringBuild)
+        stuck = std::make_unique<CurlInet>(
+            TransferLimits{}, [gate](const QString &) { return std::make_unique<StuckJob>(gate); });
+    FormFixture form(nullptr, std::move(stuck));
+    if (duringBuild) {
+        for (qsizetype i = 1; i < noteLineLimit; ++i)
+            lines += u"a line of the document\n"_s;
+        form.inet->answer = [&lines](const QString &) { return lines; };
+    }
     form.txtNote()->setPlainText(QStringLiteral("kept"));
     form.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.window.get()));
@@ -178,7 +193,7 @@ void tst_Form1::closingDuringAFetchEndsTheProgram()
     {
         const Deadline deadline([gate] { gate->open(); });
         QCOMPARE(QApplication::exec(), 0);
-        QVERIFY2(!deadline.expired(), "the program waited for the stuck fetch");
+        QVERIFY2(!deadline.expired(), "the program waited for the retrieve to end");
     }
     QVERIFY(!form.window->isVisible());
     QVERIFY(!shownProgressDialog());

@@ -1,4 +1,6 @@
+#include "fetch_fakes.h"
 #include "form_fixture.h"
+#include "platform/base/failure.h"
 #include "platform/note_document.h"
 #include "platform/note_text.h"
 #include "window_leaks.h"
@@ -30,6 +32,7 @@ private slots:
     void aFetchStartsAFreshUndoHistory();
     void limits_data();
     void limits();
+    void cancellingASlowBuildKeepsTheNote();
 
 private:
     QByteArray save(FormFixture &form);
@@ -366,6 +369,37 @@ void tst_NoteBox::limits()
     const QList<FakeMessageBox::Shown> expected{{u"Error opening URL"_s, reason}};
     QCOMPARE(form.messages->shown, expected);
     QCOMPARE(noteText(*form.txtNote()), kept);
+}
+
+// The progress shows at once; the user cancels as soon as it does, long before a document of
+// as many lines as the box holds is ready.
+void tst_NoteBox::cancellingASlowBuildKeepsTheNote()
+{
+    FormFixture form;
+    const QString kept = u"kept\r\n"_s + longLine(2 * L);
+    setNoteText(*form.txtNote(), kept);
+
+    QTimer user;
+    connect(&user, &QTimer::timeout, form.window.get(), [&] {
+        QProgressDialog *dialog = shownProgressDialog();
+        if (!dialog)
+            return;
+        user.stop();
+        QCOMPARE(dialog->labelText(), u"Preparing the document..."_s);
+        dialog->findChild<QPushButton *>()->click();
+    });
+    user.start(0);
+    QString lines;
+    for (qsizetype i = 1; i < noteLineLimit; ++i)
+        lines += u"a line\n"_s;
+    QVERIFY_THROWS_EXCEPTION(Cancelled, setNoteText(*form.txtNote(), lines, 0));
+    QVERIFY(!user.isActive());
+    QVERIFY(!shownProgressDialog());
+    QCOMPARE(noteText(*form.txtNote()), kept);
+
+    fetch(form, u"later\n"_s);
+    QCOMPARE(noteText(*form.txtNote()), u"later\n"_s);
+    QVERIFY(form.messages->shown.isEmpty());
 }
 
 QTEST_MAIN(tst_NoteBox)

@@ -1,17 +1,13 @@
 #include "platform/curl_inet.h"
 
-#include "platform/base/application.h"
+#include "platform/background_wait.h"
 #include "platform/base/byte_count.h"
-#include "platform/base/failure.h"
 #include "platform/fetch_worker.h"
-#include "platform/input_hold.h"
 #include "platform/text/text_decoding.h"
 #include "platform/transfer/curl_transfer.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QProgressDialog>
-#include <QTimer>
 
 namespace {
 
@@ -53,30 +49,6 @@ void showProgress(QProgressDialog &dialog, const FetchWorker &worker)
     }
 }
 
-// Shows a progress dialog until the loop quits: the fetch ended, the user cancelled, or the
-// application is quitting. The dialog is not modal: Qt would drop a close request for the
-// window beneath it; the input hold keeps the window's commands from starting instead.
-void waitWithProgress(const FetchWorker &worker, QEventLoop &loop)
-{
-    QProgressDialog dialog(QString(), QStringLiteral("Cancel"), 0, 0, QApplication::activeWindow());
-    dialog.setWindowTitle(applicationTitle());
-    dialog.setAutoReset(false);
-    dialog.setAutoClose(false);
-    dialog.setMinimumDuration(0);
-    QObject::connect(&dialog, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
-    QObject::connect(&dialog, &QDialog::rejected, &loop, &QEventLoop::quit);
-    const InputHold hold(dialog);
-
-    // A modest refresh rate: the figures are read when shown, never pushed per chunk.
-    QTimer refresh;
-    QObject::connect(&refresh, &QTimer::timeout, &dialog,
-                     [&dialog, &worker] { showProgress(dialog, worker); });
-    showProgress(dialog, worker);
-    dialog.show();
-    refresh.start(150);
-    loop.exec();
-}
-
 } // namespace
 
 CurlInet::CurlInet(TransferLimits limits)
@@ -96,21 +68,9 @@ QString CurlInet::OpenURL(const QString &url)
     QEventLoop loop;
     FetchWorker worker(m_makeJob(url), loop);
 
-    // Most fetches end quickly. Until then the window keeps painting and holds the user's
-    // input back for afterwards; slower ones get a progress dialog, which also lets through
-    // a close request held back meanwhile.
-    bool slow = false;
-    QTimer::singleShot(qMax(0, m_limits.progressDelayMs), &loop, [&slow, &loop] {
-        slow = true;
-        loop.quit();
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!worker.finished() && slow)
-        waitWithProgress(worker, loop);
-
-    // Cancelled, or the application is quitting: the window does not wait for the worker,
-    // which is let go with the fetch it owns.
-    if (!worker.finished())
-        throw Cancelled();
+    // Cancelled, or the application is quitting: the worker is let go with the fetch it owns.
+    waitForBackground(
+        loop, m_limits.progressDelayMs, [&worker] { return worker.finished(); },
+        [&worker](QProgressDialog &dialog) { showProgress(dialog, worker); });
     return worker.takeResult();
 }

@@ -5,8 +5,8 @@
 
 class QWidget;
 
-// While a fetch runs, the user's input reaches only the progress dialog, so that no other
-// command starts; a close request still goes through and ends the program.
+// While the window waits with a progress dialog, the user's input reaches only the dialog, so that
+// no other command starts; a close request still goes through and ends the program.
 class InputHold : public QObject {
 public:
     // Holds input from now until this goes away.

@@ -7,11 +7,31 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QThread>
 
 namespace {
 
 constexpr qsizetype pieceLength = 64 * 1024;
+
+// How many lines or blocks go by between looks at the cancel flag.
+constexpr int cancelCheckInterval = 4096;
+
+// Counts steps and raises Cancelled, now and then, once the flag is set.
+class CancelCheck {
+public:
+    explicit CancelCheck(const std::atomic<bool> &cancelled)
+        : m_cancelled(cancelled)
+    {
+    }
+    void step()
+    {
+        if (++m_steps % cancelCheckInterval == 0 && m_cancelled.load(std::memory_order_relaxed))
+            throw Cancelled();
+    }
+
+private:
+    const std::atomic<bool> &m_cancelled;
+    int m_steps = 0;
+};
 
 // Where a segment may end: never between the two halves of a surrogate pair.
 qsizetype segmentEnd(QStringView text, qsizetype start, qsizetype lineEnd, qsizetype length)
@@ -71,17 +91,20 @@ private:
 
 // Puts text into an empty document, each long line in segments; one edit, so that the document
 // signals its change once.
-void fillDocument(QTextDocument &document, QStringView text, qsizetype segmentLength)
+void fillDocument(QTextDocument &document, QStringView text, qsizetype segmentLength,
+                  CancelCheck &check)
 {
     Filler filler(document, text);
     qsizetype lineStart = 0;
     for (;;) {
+        check.step();
         const FoundBreak found = nextBreak(text, lineStart);
         if (found.at - lineStart > segmentLength) {
             filler.flushTo(lineStart);
             qsizetype end = segmentEnd(text, lineStart, found.at, segmentLength);
             filler.flushTo(end);
             for (qsizetype start = end; start < found.at; start = end) {
+                check.step();
                 end = segmentEnd(text, start, found.at, segmentLength);
                 filler.breakBlock(BlockBreak::Segment, start);
                 filler.flushTo(end);
@@ -126,7 +149,8 @@ void checkNoteLimits(QStringView text)
 }
 
 std::unique_ptr<QTextDocument> buildNoteDocument(QString text, const NoteDocumentSettings &settings,
-                                                 QThread *owner, qsizetype segmentLength)
+                                                 const std::atomic<bool> &cancelled,
+                                                 qsizetype segmentLength)
 {
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
@@ -136,19 +160,21 @@ std::unique_ptr<QTextDocument> buildNoteDocument(QString text, const NoteDocumen
     document->setUseDesignMetrics(settings.designMetrics);
     document->setMaximumBlockCount(settings.maximumBlockCount);
 
-    fillDocument(*document, text, segmentLength);
+    CancelCheck check(cancelled);
+    fillDocument(*document, text, segmentLength, check);
     text = QString();
 
     // The note box gives every block a layout object when it takes the document; making them
     // here spares the GUI thread those allocations. The text goes first, so it and the layouts
     // are never held together.
-    for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next())
+    for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next()) {
+        check.step();
         block.layout();
+    }
 
     if (document->blockCount() > 1)
         attachLayout(*document);
     document->setUndoRedoEnabled(true);
-    document->moveToThread(owner);
     return document;
 }
 

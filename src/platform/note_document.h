@@ -3,10 +3,11 @@
 #include <QFont>
 #include <QString>
 #include <QTextOption>
+
+#include <atomic>
 #include <memory>
 
 class QTextDocument;
-class QThread;
 
 // A line longer than this is shown in display segments of this many characters, each its own
 // block, so that no block is ever laid out whole: typing into a minified page stays quick.
@@ -30,10 +31,11 @@ struct NoteDocumentSettings {
 void checkNoteLimits(QStringView text);
 
 // A document for the note box holding text (let go once it is in), its line breaks and segments
-// recorded in the blocks, and no undo history. Any thread may build it; it ends up owned by the
-// thread named last, which calls finishNoteDocument before the note box takes it.
+// recorded in the blocks, and no undo history. Any thread may build it and hand it to the GUI
+// thread, which calls finishNoteDocument before the note box takes it. Raises Cancelled soon
+// after cancelled is set.
 std::unique_ptr<QTextDocument> buildNoteDocument(QString text, const NoteDocumentSettings &settings,
-                                                 QThread *owner,
+                                                 const std::atomic<bool> &cancelled,
                                                  qsizetype segmentLength = noteSegmentLength);
 // Gives a built document its plain-text layout where the building thread could not.
 void finishNoteDocument(QTextDocument &document);

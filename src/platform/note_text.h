@@ -10,6 +10,8 @@ class QPlainTextEdit;
 // types end in CR LF. A long line is shown in segments that join again here.
 //
 // setNoteText builds the new document off the GUI thread and replaces the old one in one step;
-// a text past the note box's limits raises a Failure before the box is touched.
-void setNoteText(QPlainTextEdit &box, QString text);
+// a text past the note box's limits raises a Failure before the box is touched. A build that
+// takes longer than progressDelayMs shows its progress with Cancel; cancelling it, or quitting,
+// raises Cancelled and leaves the box as it was.
+void setNoteText(QPlainTextEdit &box, QString text, int progressDelayMs = 500);
 QString noteText(const QPlainTextEdit &box);
