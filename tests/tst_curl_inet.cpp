@@ -845,13 +845,7 @@ void curl_inet::quittingApplicationCancels()
     CurlInet inet(limits);
 
     QTimer watch;
-    connect(&watch, &QTimer::timeout, this, [&] {
-        if (shownProgressDialog()) {
-            watch.stop();
-            QCoreApplication::exit(0);
-        }
-    });
-    watch.start(20);
+    whenProgressShows(watch, [](QProgressDialog &) { QCoreApplication::exit(0); });
     QVERIFY_THROWS_EXCEPTION(Cancelled, inet.OpenURL(server.url("/slow")));
 
     // After exit() every event loop returns at once until the application's own loop has run.
@@ -1011,14 +1005,10 @@ void curl_inet::cancelDuringAStuckNameLookup()
     CurlInet inet(limits);
     QElapsedTimer sinceCancel;
     QTimer user;
-    connect(&user, &QTimer::timeout, this, [&] {
-        if (QProgressDialog *dialog = shownProgressDialog()) {
-            user.stop();
-            sinceCancel.start();
-            dialog->findChild<QPushButton *>()->click();
-        }
+    whenProgressShows(user, [&sinceCancel](QProgressDialog &dialog) {
+        sinceCancel.start();
+        dialog.findChild<QPushButton *>()->click();
     });
-    user.start(200);
 
     const Deadline deadline([] {}, std::chrono::seconds(10));
     QVERIFY_THROWS_EXCEPTION(Cancelled, inet.OpenURL(u"http://quibbet-lookup.example/"_s));

@@ -43,18 +43,6 @@ TransferLimits quickProgress()
     return limits;
 }
 
-// Acts once, as the user would, when the progress dialog shows.
-void whenProgressShows(QTimer &user, std::function<void(QProgressDialog &)> act)
-{
-    QObject::connect(&user, &QTimer::timeout, [&user, act = std::move(act)] {
-        if (QProgressDialog *dialog = shownProgressDialog()) {
-            user.stop();
-            act(*dialog);
-        }
-    });
-    user.start(10);
-}
-
 } // namespace
 
 // How the window waits for a fetch: never for a worker that cannot stop.

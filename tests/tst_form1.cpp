@@ -230,11 +230,7 @@ void tst_Form1::fetchHoldsTheWindowsInput()
     QVERIFY(QTest::qWaitForWindowActive(form.window.get()));
 
     QTimer user;
-    connect(&user, &QTimer::timeout, form.window.get(), [&] {
-        QProgressDialog *dialog = shownProgressDialog();
-        if (!dialog)
-            return;
-        user.stop();
+    whenProgressShows(user, [&](QProgressDialog &dialog) {
         if (input == QLatin1String("click")) {
             QTest::mouseClick(form.Command1(), Qt::LeftButton);
         } else if (input == QLatin1String("type")) {
@@ -246,9 +242,8 @@ void tst_Form1::fetchHoldsTheWindowsInput()
             QTest::keyClick(form.window.get(), Qt::Key_F, Qt::AltModifier);
             QTest::keyClick(form.window.get(), Qt::Key_H);
         }
-        dialog->findChild<QPushButton *>()->click();
+        dialog.findChild<QPushButton *>()->click();
     });
-    user.start(20);
     form.Command1()->click();
 
     QCOMPARE(fetches, 1);

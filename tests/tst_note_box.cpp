@@ -380,15 +380,10 @@ void tst_NoteBox::cancellingASlowBuildKeepsTheNote()
     setNoteText(*form.txtNote(), kept);
 
     QTimer user;
-    connect(&user, &QTimer::timeout, form.window.get(), [&] {
-        QProgressDialog *dialog = shownProgressDialog();
-        if (!dialog)
-            return;
-        user.stop();
-        QCOMPARE(dialog->labelText(), u"Preparing the document..."_s);
-        dialog->findChild<QPushButton *>()->click();
+    whenProgressShows(user, [](QProgressDialog &dialog) {
+        QCOMPARE(dialog.labelText(), u"Preparing the document..."_s);
+        dialog.findChild<QPushButton *>()->click();
     });
-    user.start(0);
     QString lines;
     for (qsizetype i = 1; i < noteLineLimit; ++i)
         lines += u"a line\n"_s;

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QProgressDialog>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 // A fetch stuck where no cancel reaches it, as in a name lookup with a DNS server that never
@@ -40,4 +42,16 @@ inline QProgressDialog *shownProgressDialog()
         if (auto *dialog = qobject_cast<QProgressDialog *>(widget); dialog && dialog->isVisible())
             return dialog;
     return nullptr;
+}
+
+// Acts once, as the user would, when the progress dialog shows; user stops then.
+inline void whenProgressShows(QTimer &user, std::function<void(QProgressDialog &)> act)
+{
+    QObject::connect(&user, &QTimer::timeout, [&user, act = std::move(act)] {
+        if (QProgressDialog *dialog = shownProgressDialog()) {
+            user.stop();
+            act(*dialog);
+        }
+    });
+    user.start(10);
 }
