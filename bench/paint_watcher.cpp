@@ -1,7 +1,7 @@
 #include "paint_watcher.h"
 
 #include "form_fixture.h"
-#include "platform/curl_inet.h"
+#include "platform/curl/curl_inet.h"
 
 #include <QEvent>
 #include <QEventLoop>
@@ -42,7 +42,9 @@ bool waitForPaint(QWidget &widget, int timeoutMs)
 
 std::unique_ptr<FormFixture> shownForm(const QString &url)
 {
-    auto form = std::make_unique<FormFixture>(nullptr, std::make_unique<CurlInet>());
+    auto form = std::make_unique<FormFixture>(nullptr, [](std::shared_ptr<BackgroundWait> wait) {
+        return std::make_unique<CurlInet>(TransferLimits{}, std::move(wait));
+    });
     form->txtURLbox()->setText(url);
     form->window->show();
     if (!waitForPaint(*form->window->centralWidget()))

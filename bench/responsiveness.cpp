@@ -2,7 +2,7 @@
 
 #include "form_fixture.h"
 #include "paint_watcher.h"
-#include "platform/curl_inet.h"
+#include "platform/curl/curl_inet.h"
 #include "platform/transfer/curl_library.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "note_box.h"
 #include "paint_watcher.h"
 #include "peak_memory.h"
-#include "platform/curl_inet.h"
+#include "platform/curl/curl_inet.h"
 #include "platform/transfer/curl_library.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "platform/dialog_filter.h"
-#include "platform/qt_common_dialog.h"
+#include "platform/qt/dialog_filter.h"
+#include "platform/qt/qt_common_dialog.h"
 #include "window_leaks.h"
 
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "http_fixture.h"
 #include "platform/base/application.h"
 #include "platform/base/failure.h"
-#include "platform/curl_inet.h"
+#include "platform/curl/curl_inet.h"
 #include "platform/transfer/curl_library.h"
 #include "window_leaks.h"
 
@@ -780,19 +780,17 @@ void curl_inet::refusesSelfSignedCertificate()
     server.waitForFinished();
 }
 
+// The dialog shows only once the delay has passed: however slow this machine, a transfer that
+// ends before it shows none.
 void curl_inet::fastTransferShowsNoProgress()
 {
     HttpFixture server;
     server.route("/page", HttpReply::document("quick"));
-    bool progressShown = false;
-    QTimer watch;
-    connect(&watch, &QTimer::timeout, this,
-            [&] { progressShown |= shownProgressDialog() != nullptr; });
-    watch.start(10);
+    const AsProgressShows watch([](QProgressDialog &) {});
 
-    CurlInet inet(testLimits());
+    CurlInet inet(testLimits(), progressAfter(3600 * 1000));
     QCOMPARE(inet.OpenURL(server.url("/page")), QStringLiteral("quick"));
-    QVERIFY(!progressShown);
+    QVERIFY(!watch.acted());
 }
 
 void curl_inet::cancelStopsSlowTransfer_data()
@@ -815,21 +813,19 @@ void curl_inet::cancelStopsSlowTransfer()
 
     HttpFixture server;
     server.route("/slow", reply);
-    TransferLimits limits = testLimits();
-    limits.progressDelayMs = 100;
-    CurlInet inet(limits);
+    CurlInet inet(testLimits(), progressAfter(100));
 
     QString shown;
-    QTimer watch;
-    connect(&watch, &QTimer::timeout, this, [&] {
-        QProgressDialog *dialog = shownProgressDialog();
-        if (!dialog || !shown.isEmpty() ||
-            !QRegularExpression(label).match(dialog->labelText()).hasMatch())
-            return;
-        shown = dialog->labelText();
-        dialog->findChild<QPushButton *>()->click();
-    });
-    watch.start(20);
+    QTimer user;
+    whenProgressShows(
+        user,
+        [&shown](QProgressDialog &dialog) {
+            shown = dialog.labelText();
+            dialog.findChild<QPushButton *>()->click();
+        },
+        [&label](const QProgressDialog &dialog) {
+            return QRegularExpression(label).match(dialog.labelText()).hasMatch();
+        });
 
     QVERIFY_THROWS_EXCEPTION(Cancelled, inet.OpenURL(server.url("/slow")));
     QVERIFY2(QRegularExpression(label).match(shown).hasMatch(), qPrintable(shown));
@@ -840,9 +836,7 @@ void curl_inet::quittingApplicationCancels()
     HttpFixture server;
     server.route("/slow", HttpReply::document(QByteArray(64 * 1024, 's')).drip(1024, 100ms));
     server.route("/after", HttpReply::document("after").drip(1, 20ms));
-    TransferLimits limits = testLimits();
-    limits.progressDelayMs = 100;
-    CurlInet inet(limits);
+    CurlInet inet(testLimits(), progressAfter(100));
 
     QTimer watch;
     whenProgressShows(watch, [](QProgressDialog &) { QCoreApplication::exit(0); });
@@ -939,18 +933,14 @@ void curl_inet::ftpCancelDoesNotWaitForTheServer()
     TransferLimits limits = testLimits();
     limits.serverResponseSeconds = 3600;
     limits.stallSeconds = 3600;
-    limits.progressDelayMs = 100;
-    CurlInet inet(limits);
+    CurlInet inet(limits, progressAfter(100));
 
     QTimer user;
-    connect(&user, &QTimer::timeout, this, [&] {
-        if (QProgressDialog *dialog = shownProgressDialog();
-            dialog && server.commands().contains(u"RETR page.html"_s)) {
-            user.stop();
-            dialog->findChild<QPushButton *>()->click();
-        }
-    });
-    user.start(20);
+    whenProgressShows(
+        user, [](QProgressDialog &dialog) { dialog.findChild<QPushButton *>()->click(); },
+        [&server](const QProgressDialog &) {
+            return server.commands().contains(u"RETR page.html"_s);
+        });
     const Deadline deadline([&server] { server.release(); });
     QVERIFY_THROWS_EXCEPTION(Cancelled, inet.OpenURL(server.url("/page.html")));
     QVERIFY2(!deadline.expired(), "the window waited for the server after Cancel");
@@ -1001,8 +991,7 @@ void curl_inet::cancelDuringAStuckNameLookup()
 
     TransferLimits limits = testLimits();
     limits.connectTimeoutSeconds = 120;
-    limits.progressDelayMs = 100;
-    CurlInet inet(limits);
+    CurlInet inet(limits, progressAfter(100));
     QElapsedTimer sinceCancel;
     QTimer user;
     whenProgressShows(user, [&sinceCancel](QProgressDialog &dialog) {

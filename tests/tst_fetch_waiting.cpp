@@ -1,6 +1,6 @@
 #include "fetch_fakes.h"
 #include "platform/base/failure.h"
-#include "platform/curl_inet.h"
+#include "platform/curl/curl_inet.h"
 #include "window_leaks.h"
 
 #include <QApplication>
@@ -36,13 +36,6 @@ private:
     std::shared_ptr<Gate> m_gate;
 };
 
-TransferLimits quickProgress()
-{
-    TransferLimits limits;
-    limits.progressDelayMs = 50;
-    return limits;
-}
-
 } // namespace
 
 // How the window waits for a fetch: never for a worker that cannot stop.
@@ -77,11 +70,13 @@ void tst_FetchWaiting::stuckWorkerIsLetGo()
 
     auto gate = std::make_shared<Gate>();
     std::weak_ptr<QByteArray> bufferOfWorker;
-    CurlInet inet(quickProgress(), [&](const QString &) {
-        auto buffer = std::make_shared<QByteArray>(1024, 'b');
-        bufferOfWorker = buffer;
-        return std::make_unique<StuckJob>(gate, std::move(buffer));
-    });
+    CurlInet inet(
+        [&](const QString &) {
+            auto buffer = std::make_shared<QByteArray>(1024, 'b');
+            bufferOfWorker = buffer;
+            return std::make_unique<StuckJob>(gate, std::move(buffer));
+        },
+        progressAfter(50));
 
     QTimer user;
     whenProgressShows(user, [&](QProgressDialog &dialog) {
@@ -113,8 +108,8 @@ void tst_FetchWaiting::stuckWorkerIsLetGo()
 void tst_FetchWaiting::documentShowsBeforeTheCleanUp()
 {
     auto gate = std::make_shared<Gate>();
-    CurlInet inet(quickProgress(),
-                  [&](const QString &) { return std::make_unique<SlowCleanUpJob>(gate); });
+    CurlInet inet([&](const QString &) { return std::make_unique<SlowCleanUpJob>(gate); },
+                  progressAfter(50));
 
     const Deadline deadline([gate] { gate->open(); });
     QCOMPARE(inet.OpenURL(u"ftp://slow.example/"_s), u"the document"_s);
@@ -126,13 +121,15 @@ void tst_FetchWaiting::nextFetchWorksWhileAStuckOneLingers()
 {
     auto gate = std::make_shared<Gate>();
     bool first = true;
-    CurlInet inet(quickProgress(), [&](const QString &) -> std::unique_ptr<FetchJob> {
-        if (std::exchange(first, false))
-            return std::make_unique<StuckJob>(gate, nullptr);
-        auto open = std::make_shared<Gate>();
-        open->open();
-        return std::make_unique<SlowCleanUpJob>(open);
-    });
+    CurlInet inet(
+        [&](const QString &) -> std::unique_ptr<FetchJob> {
+            if (std::exchange(first, false))
+                return std::make_unique<StuckJob>(gate, nullptr);
+            auto open = std::make_shared<Gate>();
+            open->open();
+            return std::make_unique<SlowCleanUpJob>(open);
+        },
+        progressAfter(50));
     QTimer user;
     whenProgressShows(user,
                       [](QProgressDialog &dialog) { dialog.findChild<QPushButton *>()->click(); });

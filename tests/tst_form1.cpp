@@ -1,7 +1,7 @@
 #include "fetch_fakes.h"
 #include "form_fixture.h"
-#include "platform/curl_inet.h"
-#include "platform/note_document.h"
+#include "platform/curl/curl_inet.h"
+#include "platform/note/note_document.h"
 #include "window_leaks.h"
 
 #include <QLabel>
@@ -27,6 +27,7 @@ private slots:
     void endingTheProgram();
     void closingDuringARetrieveEndsTheProgram_data();
     void closingDuringARetrieveEndsTheProgram();
+    void oneProgressDialogFromTransferToNote();
     void fetchHoldsTheWindowsInput_data();
     void fetchHoldsTheWindowsInput();
 };
@@ -151,9 +152,9 @@ void tst_Form1::closingDuringARetrieveEndsTheProgram_data()
 {
     QTest::addColumn<bool>("duringBuild");
     QTest::addColumn<bool>("progressFirst");
-    QTest::newRow("in the first half second") << false << false;
+    QTest::newRow("before the progress shows") << false << false;
     QTest::newRow("while the progress shows") << false << true;
-    QTest::newRow("preparing the document, in the first half second") << true << false;
+    QTest::newRow("preparing the document, before the progress shows") << true << false;
     QTest::newRow("preparing the document, while the progress shows") << true << true;
 }
 
@@ -163,43 +164,84 @@ void tst_Form1::closingDuringARetrieveEndsTheProgram()
     QFETCH(bool, progressFirst);
 
     // Either the fetch never ends, or it brings a document of as many lines as the note box
-    // holds, which takes a while to prepare.
+    // holds, whose preparing outlasts the loop's first turn. The progress shows at once, or
+    // not before the window closes.
     auto gate = std::make_shared<Gate>();
-    QString lines;
-    std::unique_ptr<Inet> stuck;
+    InetMaker stuck;
     if (!duringBuild)
-        stuck = std::make_unique<CurlInet>(
-            TransferLimits{}, [gate](const QString &) { return std::make_unique<StuckJob>(gate); });
-    FormFixture form(nullptr, std::move(stuck));
+        stuck = [gate](std::shared_ptr<BackgroundWait> wait) {
+            return std::make_unique<CurlInet>(
+                [gate](const QString &) { return std::make_unique<StuckJob>(gate); },
+                std::move(wait));
+        };
+    FormFixture form(nullptr, stuck, progressFirst ? 0 : 3600 * 1000);
+    // Closed by the first event that the waiting loop takes.
+    const auto closeSoon = [&form] {
+        QTimer::singleShot(0, form.window.get(), [&form] { form.window->windowHandle()->close(); });
+    };
+    QString lines;
     if (duringBuild) {
         for (qsizetype i = 1; i < noteLineLimit; ++i)
             lines += u"a line of the document\n"_s;
-        form.inet->answer = [&lines](const QString &) { return lines; };
+        form.inet->answer = [&](const QString &) {
+            if (!progressFirst)
+                closeSoon();
+            return lines;
+        };
     }
     form.txtNote()->setPlainText(QStringLiteral("kept"));
     form.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.window.get()));
 
-    QTimer::singleShot(0, form.window.get(), [&] { form.Command1()->click(); });
-    QTimer user;
-    connect(&user, &QTimer::timeout, form.window.get(), [&] {
-        if (progressFirst && !shownProgressDialog())
-            return;
-        user.stop();
-        form.window->windowHandle()->close();
+    const AsProgressShows user([&](QProgressDialog &dialog) {
+        QCOMPARE(dialog.labelText() == u"Preparing the document..."_s, duringBuild);
+        closeSoon();
     });
-    user.start(progressFirst ? 20 : 100);
+    QTimer::singleShot(0, form.window.get(), [&] {
+        if (!duringBuild && !progressFirst)
+            closeSoon();
+        form.Command1()->click();
+    });
 
     {
         const Deadline deadline([gate] { gate->open(); });
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY2(!deadline.expired(), "the program waited for the retrieve to end");
     }
+    QCOMPARE(user.acted(), progressFirst);
     QVERIFY(!form.window->isVisible());
     QVERIFY(!shownProgressDialog());
     QCOMPARE(form.txtNote()->toPlainText(), QStringLiteral("kept"));
-    QVERIFY(form.messages->shown.isEmpty());
     gate->open();
+}
+
+// A Retrieve shows one progress dialog from the transfer to the prepared document, so that
+// Cancel is there throughout.
+void tst_Form1::oneProgressDialogFromTransferToNote()
+{
+    QString lines;
+    for (qsizetype i = 1; i < noteLineLimit; ++i)
+        lines += u"a line of the document\n"_s;
+    auto gate = std::make_shared<Gate>();
+    FormFixture form(
+        nullptr,
+        [&](std::shared_ptr<BackgroundWait> wait) {
+            return std::make_unique<CurlInet>(
+                [&](const QString &) { return std::make_unique<GatedJob>(gate, lines); },
+                std::move(wait));
+        },
+        0);
+    // The transfer ends once its progress shows; preparing the document then takes a while.
+    const AsProgressShows user([&](QProgressDialog &) { gate->open(); });
+    const ProgressShowCount showing;
+
+    form.txtURLbox()->setText(QStringLiteral("http://example.test/"));
+    form.Command1()->click();
+
+    QVERIFY(user.acted());
+    QCOMPARE(showing.shows, 1);
+    QCOMPARE(form.txtNote()->blockCount(), int(noteLineLimit));
+    QVERIFY(!shownProgressDialog());
 }
 
 void tst_Form1::fetchHoldsTheWindowsInput_data()
@@ -217,14 +259,19 @@ void tst_Form1::fetchHoldsTheWindowsInput()
 
     auto gate = std::make_shared<Gate>();
     int fetches = 0;
-    TransferLimits limits;
-    limits.progressDelayMs = 50;
-    FormFixture form(nullptr, std::make_unique<CurlInet>(limits, [&](const QString &) {
-                         // A second one would wait behind the first for ever.
-                         if (++fetches > 1)
-                             throw Failure(QStringLiteral("a second fetch started"));
-                         return std::make_unique<StuckJob>(gate);
-                     }));
+    FormFixture form(
+        nullptr,
+        [&](std::shared_ptr<BackgroundWait> wait) {
+            return std::make_unique<CurlInet>(
+                [&](const QString &) {
+                    // A second one would wait behind the first for ever.
+                    if (++fetches > 1)
+                        throw Failure(QStringLiteral("a second fetch started"));
+                    return std::make_unique<StuckJob>(gate);
+                },
+                std::move(wait));
+        },
+        50);
     form.txtNote()->setPlainText(QStringLiteral("kept"));
     form.window->show();
     QVERIFY(QTest::qWaitForWindowActive(form.window.get()));

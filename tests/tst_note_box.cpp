@@ -1,8 +1,8 @@
 #include "fetch_fakes.h"
 #include "form_fixture.h"
 #include "platform/base/failure.h"
-#include "platform/note_document.h"
-#include "platform/note_text.h"
+#include "platform/note/note_document.h"
+#include "platform/note/note_text.h"
 #include "window_leaks.h"
 
 #include <QClipboard>
@@ -67,7 +67,7 @@ void fetch(FormFixture &form, const QString &document)
 // One step of an edit script: "at BLOCK COLUMN", "select BLOCK COLUMN BLOCK COLUMN",
 // "type TEXT", "Backspace", "Delete", "Return", "undo", "redo", "cut", "copy", "paste",
 // "select all".
-void perform(QPlainTextEdit &box, const QString &step)
+void perform(NoteBox &box, const QString &step)
 {
     const QStringList words = step.split(u' ');
     const auto position = [&box, &words](int word) {
@@ -100,7 +100,7 @@ void perform(QPlainTextEdit &box, const QString &step)
     }
 }
 
-void performAll(QPlainTextEdit &box, const QStringList &steps)
+void performAll(NoteBox &box, const QStringList &steps)
 {
     for (const QString &step : steps)
         perform(box, step);
@@ -311,7 +311,7 @@ void tst_NoteBox::blocks()
 void tst_NoteBox::settingsSurviveAFetch()
 {
     FormFixture form;
-    QPlainTextEdit &box = *form.txtNote();
+    NoteBox &box = *form.txtNote();
     box.setTabStopDistance(37);
     const QFont font = box.document()->defaultFont();
     const QPalette palette = box.palette();
@@ -371,24 +371,19 @@ void tst_NoteBox::limits()
     QCOMPARE(noteText(*form.txtNote()), kept);
 }
 
-// The progress shows at once; the user cancels as soon as it does, long before a document of
-// as many lines as the box holds is ready.
+// The progress shows at once; the user cancels as it shows, before the document is ready.
 void tst_NoteBox::cancellingASlowBuildKeepsTheNote()
 {
-    FormFixture form;
+    FormFixture form(nullptr, nullptr, 0);
     const QString kept = u"kept\r\n"_s + longLine(2 * L);
     setNoteText(*form.txtNote(), kept);
 
-    QTimer user;
-    whenProgressShows(user, [](QProgressDialog &dialog) {
+    const AsProgressShows user([](QProgressDialog &dialog) {
         QCOMPARE(dialog.labelText(), u"Preparing the document..."_s);
         dialog.findChild<QPushButton *>()->click();
     });
-    QString lines;
-    for (qsizetype i = 1; i < noteLineLimit; ++i)
-        lines += u"a line\n"_s;
-    QVERIFY_THROWS_EXCEPTION(Cancelled, setNoteText(*form.txtNote(), lines, 0));
-    QVERIFY(!user.isActive());
+    QVERIFY_THROWS_EXCEPTION(Cancelled, setNoteText(*form.txtNote(), u"a line\n"_s));
+    QVERIFY(user.acted());
     QVERIFY(!shownProgressDialog());
     QCOMPARE(noteText(*form.txtNote()), kept);
 

@@ -1,8 +1,8 @@
 #include "compressed_bodies.h"
 #include "form_fixture.h"
 #include "http_fixture.h"
-#include "platform/curl_inet.h"
-#include "platform/note_text.h"
+#include "platform/curl/curl_inet.h"
+#include "platform/note/note_text.h"
 #include "window_leaks.h"
 
 #include <QTcpServer>
@@ -105,7 +105,9 @@ void tst_RetrieveFetch::fetch()
     QFETCH(QString, note);
     QFETCH(QString, failure);
 
-    FormFixture form(nullptr, std::make_unique<CurlInet>());
+    FormFixture form(nullptr, [](std::shared_ptr<BackgroundWait> wait) {
+        return std::make_unique<CurlInet>(TransferLimits{}, std::move(wait));
+    });
     form.txtNote()->setPlainText(previousNote);
     form.txtURLbox()->setText(url);
     QTest::mouseClick(form.Command1(), Qt::LeftButton);

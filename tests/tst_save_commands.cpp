@@ -1,5 +1,5 @@
 #include "form_fixture.h"
-#include "platform/note_text.h"
+#include "platform/note/note_text.h"
 #include "window_leaks.h"
 
 #include <QDir>

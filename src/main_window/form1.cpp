@@ -2,20 +2,23 @@
 
 #include "ui_form1.h"
 
+#include "main_window/unhandled_failures.h"
 #include "main_window/window_placement.h"
-#include "platform/unhandled_failures.h"
+#include "platform/wait/background_wait.h"
 #include "retrieve/retrieve_command.h"
 #include "save/save_commands.h"
 
 Form1::Form1(Form1Services services, QWidget *parent)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::Form1>())
+    , m_wait(std::move(services.wait))
     , Inet1(std::move(services.inet))
     , CommonDialog1(std::move(services.commonDialog))
     , m_messageBox(std::move(services.messageBox))
     , m_fileWriter(std::move(services.fileWriter))
 {
     ui->setupUi(this);
+    ui->txtNote->setBackgroundWait(m_wait);
 
     // The stored size and position are the client area's; the menu bar sits above it.
     const int menuHeight = menuBar()->sizeHint().height();
@@ -38,6 +41,7 @@ Form1::~Form1() = default;
 
 void Form1::runCommand(void (Form1::*handler)())
 {
+    const BackgroundWait::CommandSpan span(*m_wait);
     reportUnhandledFailures(*m_messageBox, [this, handler] { (this->*handler)(); });
 }
 

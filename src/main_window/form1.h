@@ -9,6 +9,8 @@
 #include <QString>
 #include <memory>
 
+class BackgroundWait;
+
 namespace Ui {
 class Form1;
 }
@@ -16,6 +18,9 @@ class Form1;
 // The services that the window's commands use; the real ones come from main(), tests pass
 // fakes.
 struct Form1Services {
+    // How the window waits for work on a thread of its own; the transfer and the note box
+    // share it, so a command's waits share one progress dialog.
+    std::shared_ptr<BackgroundWait> wait;
     std::unique_ptr<Inet> inet;
     std::unique_ptr<CommonDialog> commonDialog;
     std::unique_ptr<MessageBox> messageBox;
@@ -44,6 +49,7 @@ private:
     void runCommand(void (Form1::*handler)());
 
     std::unique_ptr<Ui::Form1> ui;
+    std::shared_ptr<BackgroundWait> m_wait;
     std::unique_ptr<Inet> Inet1;
     std::unique_ptr<CommonDialog> CommonDialog1;
     std::unique_ptr<MessageBox> m_messageBox;

@@ -3,10 +3,9 @@
 #include "platform/base/failure.h"
 #include "platform/inet.h"
 #include "platform/message_box.h"
-#include "platform/note_text.h"
+#include "platform/note/note_text.h"
 
 #include <QLineEdit>
-#include <new>
 
 namespace {
 // Shorter than any address worth fetching, such as "http://" alone.
@@ -23,13 +22,7 @@ void retrieveDocument(const RetrieveParts &form)
         }
         setNoteText(form.txtNote, form.Inet1.OpenURL(form.strURL));
     } catch (const Cancelled &) {
-    } catch (const Failure &failure) {
-        form.messages.MsgBox(QStringLiteral("Error opening URL"), failure.description());
-    } catch (const std::bad_alloc &) {
-        form.messages.MsgBox(QStringLiteral("Error opening URL"),
-                             QStringLiteral("The document is too large to hold in memory"));
-    } catch (const std::exception &failure) {
-        form.messages.MsgBox(QStringLiteral("Error opening URL"),
-                             QString::fromLocal8Bit(failure.what()));
+    } catch (const std::exception &) {
+        form.messages.MsgBox(QStringLiteral("Error opening URL"), currentFailureDescription());
     }
 }

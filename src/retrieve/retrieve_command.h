@@ -4,13 +4,13 @@
 
 class Inet;
 class MessageBox;
+class NoteBox;
 class QLineEdit;
-class QPlainTextEdit;
 
 // What the Retrieve command works on: the window's parts and its remembered URL.
 struct RetrieveParts {
     QLineEdit &txtURLbox;
-    QPlainTextEdit &txtNote;
+    NoteBox &txtNote;
     QString &strURL;
     Inet &Inet1;
     MessageBox &messages;

@@ -1,7 +1,7 @@
 #include "save/save_commands.h"
 
 #include "platform/common_dialog.h"
-#include "platform/note_text.h"
+#include "platform/note/note_text.h"
 #include "platform/text_file_writer.h"
 
 SaveSettings htmlSaveSettings()

@@ -3,12 +3,12 @@
 #include <QString>
 
 class CommonDialog;
-class QPlainTextEdit;
+class NoteBox;
 class TextFileWriter;
 
 // What the Save commands work on.
 struct SaveParts {
-    QPlainTextEdit &txtNote;
+    NoteBox &txtNote;
     CommonDialog &CommonDialog1;
     TextFileWriter &files;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "gate.h"
-#include "platform/fetch_job.h"
+#include "platform/curl/fetch_job.h"
+#include "platform/wait/background_wait.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 // A fetch stuck where no cancel reaches it, as in a name lookup with a DNS server that never
 // answers or a read from a dead mount, until the gate opens. It may own a buffer, as a transfer
@@ -35,6 +37,30 @@ private:
     std::shared_ptr<QByteArray> m_buffer;
 };
 
+// A fetch that brings text once the gate opens.
+class GatedJob : public StuckJob {
+public:
+    GatedJob(std::shared_ptr<Gate> gate, QString text)
+        : StuckJob(std::move(gate))
+        , m_text(std::move(text))
+    {
+    }
+    QString run() override
+    {
+        StuckJob::run();
+        return m_text;
+    }
+
+private:
+    QString m_text;
+};
+
+// A wait of the window's kind whose progress shows after delayMs.
+inline std::shared_ptr<BackgroundWait> progressAfter(int delayMs = progressDelayMs)
+{
+    return std::make_shared<BackgroundWait>(delayMs);
+}
+
 // The fetch's progress dialog while it shows.
 inline QProgressDialog *shownProgressDialog()
 {
@@ -44,14 +70,61 @@ inline QProgressDialog *shownProgressDialog()
     return nullptr;
 }
 
-// Acts once, as the user would, when the progress dialog shows; user stops then.
-inline void whenProgressShows(QTimer &user, std::function<void(QProgressDialog &)> act)
+// Acts once, as the user would, when the progress dialog shows and ready(dialog) holds; user
+// stops then.
+inline void whenProgressShows(QTimer &user, std::function<void(QProgressDialog &)> act,
+                              std::function<bool(const QProgressDialog &)> ready = nullptr)
 {
-    QObject::connect(&user, &QTimer::timeout, [&user, act = std::move(act)] {
-        if (QProgressDialog *dialog = shownProgressDialog()) {
-            user.stop();
-            act(*dialog);
-        }
-    });
+    QObject::connect(&user, &QTimer::timeout,
+                     [&user, act = std::move(act), ready = std::move(ready)] {
+                         QProgressDialog *dialog = shownProgressDialog();
+                         if (dialog && (!ready || ready(*dialog))) {
+                             user.stop();
+                             act(*dialog);
+                         }
+                     });
     user.start(10);
 }
+
+// Acts once, in the very moment the progress dialog shows, before the waiting loop takes any
+// event: what the work does meanwhile, however quick, cannot come first.
+class AsProgressShows : public QObject {
+public:
+    explicit AsProgressShows(std::function<void(QProgressDialog &)> act)
+        : m_act(std::move(act))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~AsProgressShows() override { qApp->removeEventFilter(this); }
+
+    bool acted() const { return !m_act; }
+
+protected:
+    bool eventFilter(QObject *target, QEvent *event) override
+    {
+        auto *dialog = qobject_cast<QProgressDialog *>(target);
+        if (dialog && event->type() == QEvent::Show && m_act)
+            std::exchange(m_act, nullptr)(*dialog);
+        return false;
+    }
+
+private:
+    std::function<void(QProgressDialog &)> m_act;
+};
+
+// Counts the times that a progress dialog shows.
+class ProgressShowCount : public QObject {
+public:
+    ProgressShowCount() { qApp->installEventFilter(this); }
+    ~ProgressShowCount() override { qApp->removeEventFilter(this); }
+
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject *target, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(target))
+            ++shows;
+        return false;
+    }
+};

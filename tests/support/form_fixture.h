@@ -2,30 +2,33 @@
 
 #include "fakes.h"
 #include "main_window/form1.h"
+#include "platform/note/note_box.h"
+#include "platform/wait/background_wait.h"
 
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <functional>
 #include <memory>
+
+// Makes the window's transfer, waiting as the window waits.
+using InetMaker = std::function<std::unique_ptr<Inet>(std::shared_ptr<BackgroundWait>)>;
 
 // A fresh Form1 over fakes, with the fakes and the parts at hand.
 struct FormFixture {
     explicit FormFixture(std::unique_ptr<TextFileWriter> writer = nullptr,
-                         std::unique_ptr<Inet> realInet = nullptr);
+                         const InetMaker &makeInet = nullptr, int delayMs = progressDelayMs);
 
     FakeInet *inet = nullptr; // null when the fixture was given a real transfer
     FakeCommonDialog *dialog = nullptr;
     FakeMessageBox *messages = nullptr;
+    std::shared_ptr<BackgroundWait> wait;
     std::unique_ptr<Form1> window;
 
     QLineEdit *txtURLbox() const
     {
         return window->findChild<QLineEdit *>(QStringLiteral("txtURLbox"));
     }
-    QPlainTextEdit *txtNote() const
-    {
-        return window->findChild<QPlainTextEdit *>(QStringLiteral("txtNote"));
-    }
+    NoteBox *txtNote() const { return window->findChild<NoteBox *>(QStringLiteral("txtNote")); }
     QPushButton *Command1() const
     {
         return window->findChild<QPushButton *>(QStringLiteral("Command1"));

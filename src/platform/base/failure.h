@@ -26,3 +26,7 @@ class Cancelled : public std::exception {
 public:
     const char *what() const noexcept override { return "cancelled by the user"; }
 };
+
+// What the user is told of the exception being handled, Cancelled aside: a Failure's own
+// description, running out of memory, or another exception's text. Call it in a catch block.
+QString currentFailureDescription();

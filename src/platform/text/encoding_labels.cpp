@@ -1,5 +1,7 @@
 #include "platform/text/encoding_labels.h"
 
+#include "platform/text/ascii.h"
+
 namespace {
 
 struct LabelledEncoding {
@@ -77,11 +79,6 @@ const LabelledEncoding encodings[] = {
     // Only ever meant in a <meta>, where it stands for windows-1252.
     {{"x-user-defined", Decoder::None}, "x-user-defined"},
 };
-
-bool isAsciiWhitespace(char c)
-{
-    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
 
 } // namespace
 

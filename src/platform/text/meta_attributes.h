@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/text/ascii.h"
 #include "platform/text/encoding_labels.h"
 
 #include <QByteArrayView>
@@ -8,33 +9,6 @@
 
 // Reading the attributes of a tag, and what a <meta> says with them, the same way for the scan of a
 // document's start and for the later one.
-
-inline bool isAsciiWhitespace(char c)
-{
-    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
-
-inline bool isAsciiAlpha(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-inline char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-// Whether text is lowerCase in any letter case; inline, since a scan does this at every tag.
-inline bool equalsIgnoringAsciiCase(QByteArrayView text, QByteArrayView lowerCase)
-{
-    if (text.size() != lowerCase.size())
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (asciiLower(text[i]) != lowerCase[i])
-            return false;
-    }
-    return true;
-}
 
 // Views into the document, in the letter case they have there.
 struct MarkupAttribute {

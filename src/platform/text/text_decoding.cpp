@@ -1,5 +1,6 @@
 #include "platform/text/text_decoding.h"
 
+#include "platform/base/lone_surrogates.h"
 #include "platform/text/charset_prescan.h"
 #include "platform/text/content_type.h"
 #include "platform/text/encoding_labels.h"
@@ -20,22 +21,6 @@ bool mayDeclareCharsetInMarkup(const QByteArray &essence)
            essence == "unknown/unknown" || essence == "application/unknown" || essence == "*/*";
 }
 
-// Qt's UTF-16 decoders pass unpaired surrogates through; browsers show U+FFFD for them.
-void replaceLoneSurrogates(QString &text)
-{
-    QChar *c = text.data();
-    QChar *const end = c + text.size();
-    while (c != end) {
-        if (c->isHighSurrogate() && c + 1 != end && c[1].isLowSurrogate()) {
-            c += 2;
-            continue;
-        }
-        if (c->isSurrogate())
-            *c = QChar::ReplacementCharacter;
-        ++c;
-    }
-}
-
 QString decodeUnicode(QByteArrayView bytes, QStringConverter::Encoding encoding)
 {
     // Any byte-order mark has been taken off already, so a U+FEFF still at the start is text.
@@ -43,6 +28,7 @@ QString decodeUnicode(QByteArrayView bytes, QStringConverter::Encoding encoding)
     QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless |
                                          QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
+    // Qt's UTF-16 decoders pass unpaired surrogates through; browsers show U+FFFD for them.
     if (encoding != QStringConverter::Utf8)
         replaceLoneSurrogates(text);
     return text;

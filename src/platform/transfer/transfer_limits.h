@@ -13,6 +13,4 @@ struct TransferLimits {
     // data, and the answer to QUIT when the connection closes.
     long serverResponseSeconds = 5;
     qint64 maxDocumentBytes = qint64(256) << 20;
-    // How long a transfer runs before the progress dialog shows.
-    int progressDelayMs = 500;
 };

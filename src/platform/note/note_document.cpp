@@ -1,7 +1,7 @@
-#include "platform/note_document.h"
+#include "platform/note/note_document.h"
 
 #include "platform/base/failure.h"
-#include "platform/line_ends.h"
+#include "platform/note/block_breaks.h"
 
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>

@@ -1,6 +1,6 @@
-#include "platform/qt_common_dialog.h"
+#include "platform/qt/qt_common_dialog.h"
 
-#include "platform/dialog_filter.h"
+#include "platform/qt/dialog_filter.h"
 
 #include <QApplication>
 #include <QFileDialog>

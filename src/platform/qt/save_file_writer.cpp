@@ -1,6 +1,7 @@
-#include "platform/save_file_writer.h"
+#include "platform/qt/save_file_writer.h"
 
 #include "platform/base/failure.h"
+#include "platform/base/lone_surrogates.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,20 +30,6 @@ bool writeAll(QSaveFile &file, const char *data, qint64 size)
     return true;
 }
 
-// A surrogate without its partner is no character at all; like a fetched document's
-// undecodable bytes it is written as U+FFFD rather than dropped by the encoder.
-QString withLoneSurrogatesReplaced(QString text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-        else if (c.isSurrogate())
-            text[i] = QChar::ReplacementCharacter;
-    }
-    return text;
-}
-
 } // namespace
 
 void SaveFileWriter::writeLine(const QString &fileName, const QString &text)
@@ -53,7 +40,11 @@ void SaveFileWriter::writeLine(const QString &fileName, const QString &text)
 
     // Stateless: a high surrogate at the end must not wait in the encoder for a partner.
     QStringEncoder toSystem(QStringEncoder::System, QStringConverter::Flag::Stateless);
-    const QByteArray bytes = toSystem.encode(withLoneSurrogatesReplaced(text));
+    // A surrogate without its partner is no character at all; like a fetched document's
+    // undecodable bytes it is written as U+FFFD rather than dropped by the encoder.
+    QString written = text;
+    replaceLoneSurrogates(written);
+    const QByteArray bytes = toSystem.encode(written);
     if (toSystem.hasError())
         failSaving(fileName, QStringLiteral("the text holds characters that the system's encoding "
                                             "cannot write"));

@@ -1,4 +1,4 @@
-#include "platform/input_hold.h"
+#include "platform/wait/input_hold.h"
 
 #include <QApplication>
 #include <QEvent>

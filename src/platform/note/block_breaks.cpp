@@ -1,4 +1,4 @@
-#include "platform/line_ends.h"
+#include "platform/note/block_breaks.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

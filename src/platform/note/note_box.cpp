@@ -1,6 +1,7 @@
-#include "platform/note_box.h"
+#include "platform/note/note_box.h"
 
-#include "platform/line_ends.h"
+#include "platform/note/block_breaks.h"
+#include "platform/wait/background_wait.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -8,7 +9,15 @@
 
 NoteBox::NoteBox(QWidget *parent)
     : QPlainTextEdit(parent)
+    , m_wait(std::make_shared<BackgroundWait>())
 {
+}
+
+NoteBox::~NoteBox() = default;
+
+void NoteBox::setBackgroundWait(std::shared_ptr<BackgroundWait> wait)
+{
+    m_wait = std::move(wait);
 }
 
 void NoteBox::keyPressEvent(QKeyEvent *event)

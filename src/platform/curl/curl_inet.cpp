@@ -1,17 +1,15 @@
-#include "platform/curl_inet.h"
+#include "platform/curl/curl_inet.h"
 
-#include "platform/background_wait.h"
 #include "platform/base/byte_count.h"
-#include "platform/fetch_worker.h"
 #include "platform/text/text_decoding.h"
 #include "platform/transfer/curl_transfer.h"
+#include "platform/wait/background_wait.h"
 
-#include <QEventLoop>
 #include <QProgressDialog>
 
 namespace {
 
-// Fetches with libcurl and decodes on the worker, so the window gets the document's text.
+// Fetches with libcurl and decodes on the thread, so the window gets the document's text.
 class CurlFetchJob : public FetchJob {
 public:
     CurlFetchJob(const QString &url, const TransferLimits &limits)
@@ -32,10 +30,8 @@ private:
     CurlTransfer m_transfer;
 };
 
-void showProgress(QProgressDialog &dialog, const FetchWorker &worker)
+void describeProgress(QProgressDialog &dialog, qint64 received, qint64 expected)
 {
-    const qint64 received = worker.bytesReceived();
-    const qint64 expected = worker.bytesExpected();
     if (expected > 0) {
         dialog.setLabelText(QStringLiteral("Received %1 of %2")
                                 .arg(byteCountText(received), byteCountText(expected)));
@@ -51,26 +47,25 @@ void showProgress(QProgressDialog &dialog, const FetchWorker &worker)
 
 } // namespace
 
-CurlInet::CurlInet(TransferLimits limits)
-    : CurlInet(limits,
-               [limits](const QString &url) { return std::make_unique<CurlFetchJob>(url, limits); })
+CurlInet::CurlInet(TransferLimits limits, std::shared_ptr<BackgroundWait> wait)
+    : CurlInet([limits](const QString &url) { return std::make_unique<CurlFetchJob>(url, limits); },
+               std::move(wait))
 {
 }
 
-CurlInet::CurlInet(TransferLimits limits, FetchJobFactory makeJob)
-    : m_limits(limits)
+CurlInet::CurlInet(FetchJobFactory makeJob, std::shared_ptr<BackgroundWait> wait)
+    : m_wait(wait ? std::move(wait) : std::make_shared<BackgroundWait>())
     , m_makeJob(std::move(makeJob))
 {
 }
 
 QString CurlInet::OpenURL(const QString &url)
 {
-    QEventLoop loop;
-    FetchWorker worker(m_makeJob(url), loop);
-
-    // Cancelled, or the application is quitting: the worker is let go with the fetch it owns.
-    waitForBackground(
-        loop, m_limits.progressDelayMs, [&worker] { return worker.finished(); },
-        [&worker](QProgressDialog &dialog) { showProgress(dialog, worker); });
-    return worker.takeResult();
+    DetachedTask<FetchJob> task(m_makeJob(url));
+    return m_wait->waitFor(task, [&task](QProgressDialog &dialog) {
+        const auto figures = task.readJob(
+            [](const FetchJob &job) { return std::pair(job.bytesReceived(), job.bytesExpected()); },
+            std::pair<qint64, qint64>(0, 0));
+        describeProgress(dialog, figures.first, figures.second);
+    });
 }
