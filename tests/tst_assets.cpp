@@ -89,7 +89,7 @@ QString desktopFile(const QString &relative)
 
 } // namespace
 
-class assets : public QObject {
+class tst_Assets : public QObject {
     Q_OBJECT
 
 private slots:
@@ -278,5 +278,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(assets)
+QTEST_MAIN(tst_Assets)
 #include "tst_assets.moc"

@@ -6,6 +6,8 @@
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(FakeInet::Answer)
+
 // The Retrieve command against a scripted transfer: what reaches the fetch, what the note box
 // and the message boxes show.
 class tst_RetrieveCommand : public QObject {
@@ -15,10 +17,8 @@ private slots:
     void cleanup();
     void lengthCheck_data();
     void lengthCheck();
-    void failureKeepsTheNote_data();
-    void failureKeepsTheNote();
-    void cancelShowsNothing();
-    void emptyDocumentEmptiesTheNote();
+    void answers_data();
+    void answers();
     void eachClickFetchesAgain();
 };
 
@@ -79,54 +79,49 @@ void tst_RetrieveCommand::lengthCheck()
     }
 }
 
-void tst_RetrieveCommand::failureKeepsTheNote_data()
+// How each kind of answer leaves the note box and what the user is told.
+void tst_RetrieveCommand::answers_data()
 {
-    QTest::addColumn<bool>("outOfMemory");
-    QTest::addColumn<QString>("title");
+    QTest::addColumn<FakeInet::Answer>("answer");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QList<FakeMessageBox::Shown>>("messages");
 
-    QTest::newRow("transfer failure") << false << "Could not resolve host nowhere.invalid";
-    QTest::newRow("out of memory") << true << "The document is too large to hold in memory";
+    const QString kept = u"typed by the user\nsecond line"_s;
+    QTest::newRow("a document") << FakeInet::Answer([](const QString &) { return u"<p>new</p>"_s; })
+                                << u"<p>new</p>"_s << QList<FakeMessageBox::Shown>();
+    QTest::newRow("an empty document")
+        << FakeInet::Answer([](const QString &) { return QString(); }) << QString()
+        << QList<FakeMessageBox::Shown>();
+    QTest::newRow("a transfer failure")
+        << FakeInet::Answer([](const QString &) -> QString {
+               throw Failure(u"Could not resolve host nowhere.invalid"_s);
+           })
+        << kept
+        << QList<FakeMessageBox::Shown>{
+               {u"Error opening URL"_s, u"Could not resolve host nowhere.invalid"_s}};
+    QTest::newRow("out of memory")
+        << FakeInet::Answer([](const QString &) -> QString { throw std::bad_alloc(); }) << kept
+        << QList<FakeMessageBox::Shown>{
+               {u"Error opening URL"_s, u"The document is too large to hold in memory"_s}};
+    QTest::newRow("cancelled") << FakeInet::Answer([](const QString &) -> QString {
+        throw Cancelled();
+    }) << kept << QList<FakeMessageBox::Shown>();
 }
 
-void tst_RetrieveCommand::failureKeepsTheNote()
+void tst_RetrieveCommand::answers()
 {
-    QFETCH(bool, outOfMemory);
-    QFETCH(QString, title);
+    QFETCH(FakeInet::Answer, answer);
+    QFETCH(QString, note);
+    QFETCH(QList<FakeMessageBox::Shown>, messages);
 
     FormFixture form;
     form.txtNote()->setPlainText(previousNote);
-    form.inet->answer = [&](const QString &) -> QString {
-        if (outOfMemory)
-            throw std::bad_alloc();
-        throw Failure(title);
-    };
+    form.inet->answer = answer;
     retrieve(form, QStringLiteral("http://nowhere.invalid/"));
 
-    const QList<FakeMessageBox::Shown> expected{{u"Error opening URL"_s, title}};
-    QCOMPARE(form.messages->shown, expected);
-    QCOMPARE(form.txtNote()->toPlainText(), QStringLiteral("typed by the user\nsecond line"));
+    QCOMPARE(form.messages->shown, messages);
+    QCOMPARE(form.txtNote()->toPlainText(), note);
     QCOMPARE(form.window->lastURL(), QStringLiteral("http://nowhere.invalid/"));
-}
-
-void tst_RetrieveCommand::cancelShowsNothing()
-{
-    FormFixture form;
-    form.txtNote()->setPlainText(previousNote);
-    form.inet->answer = [](const QString &) -> QString { throw Cancelled(); };
-    retrieve(form, QStringLiteral("http://slow.example/"));
-
-    QVERIFY(form.messages->shown.isEmpty());
-    QCOMPARE(form.txtNote()->toPlainText(), QStringLiteral("typed by the user\nsecond line"));
-}
-
-void tst_RetrieveCommand::emptyDocumentEmptiesTheNote()
-{
-    FormFixture form;
-    form.txtNote()->setPlainText(previousNote);
-    retrieve(form, QStringLiteral("http://empty.example/"));
-
-    QVERIFY(form.txtNote()->toPlainText().isEmpty());
-    QVERIFY(form.messages->shown.isEmpty());
 }
 
 void tst_RetrieveCommand::eachClickFetchesAgain()

@@ -1,2 +1,2 @@
-// Built only by the up_include_fails test, which passes when this include is not found.
-#include "main_window/form1.h"
+// Built only by the room tests, which expect the include to fail.
+#include QUIBBET_PROBED_HEADER
