@@ -1,7 +1,7 @@
 #include "fetch_fakes.h"
 #include "form_fixture.h"
 #include "platform/curl/curl_inet.h"
-#include "platform/note/note_document.h"
+#include "platform/note/note_text.h"
 #include "window_leaks.h"
 
 #include <QLabel>
@@ -148,6 +148,17 @@ void tst_Form1::endingTheProgram()
     QVERIFY(form.dialog->shown.isEmpty());
 }
 
+namespace {
+// A document whose preparing outlasts many turns of the waiting loop.
+QString linesOfADocument()
+{
+    QString lines;
+    for (int i = 0; i < 200'000; ++i)
+        lines += u"a line of the document\n"_s;
+    return lines;
+}
+} // namespace
+
 void tst_Form1::closingDuringARetrieveEndsTheProgram_data()
 {
     QTest::addColumn<bool>("duringBuild");
@@ -163,8 +174,8 @@ void tst_Form1::closingDuringARetrieveEndsTheProgram()
     QFETCH(bool, duringBuild);
     QFETCH(bool, progressFirst);
 
-    // Either the fetch never ends, or it brings a document of as many lines as the note box
-    // holds, whose preparing outlasts the loop's first turn. The progress shows at once, or
+    // Either the fetch never ends, or it brings a document whose preparing outlasts the loop's
+    // first turn. The progress shows at once, or
     // not before the window closes.
     auto gate = std::make_shared<Gate>();
     InetMaker stuck;
@@ -181,8 +192,7 @@ void tst_Form1::closingDuringARetrieveEndsTheProgram()
     };
     QString lines;
     if (duringBuild) {
-        for (qsizetype i = 1; i < noteLineLimit; ++i)
-            lines += u"a line of the document\n"_s;
+        lines = linesOfADocument();
         form.inet->answer = [&](const QString &) {
             if (!progressFirst)
                 closeSoon();
@@ -219,9 +229,7 @@ void tst_Form1::closingDuringARetrieveEndsTheProgram()
 // Cancel is there throughout.
 void tst_Form1::oneProgressDialogFromTransferToNote()
 {
-    QString lines;
-    for (qsizetype i = 1; i < noteLineLimit; ++i)
-        lines += u"a line of the document\n"_s;
+    const QString lines = linesOfADocument();
     auto gate = std::make_shared<Gate>();
     FormFixture form(
         nullptr,
@@ -240,7 +248,7 @@ void tst_Form1::oneProgressDialogFromTransferToNote()
 
     QVERIFY(user.acted());
     QCOMPARE(showing.shows, 1);
-    QCOMPARE(form.txtNote()->blockCount(), int(noteLineLimit));
+    QCOMPARE(noteText(*form.txtNote()), lines);
     QVERIFY(!shownProgressDialog());
 }
 

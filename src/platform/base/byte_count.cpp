@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+// QLocale::formattedDataSize reads worse here: it writes "1 bytes", "256.00 MiB" and "64.0 KiB",
+// where people write "1 byte", "256 MiB" and "64 KiB".
 QString byteCountText(qint64 bytes)
 {
     if (bytes < 1024)
