@@ -1,3 +1,4 @@
+#include "awkward_passwords.h"
 #include "compressed_bodies.h"
 #include "fetch_fakes.h"
 #include "ftp_fixture.h"
@@ -656,13 +657,14 @@ void curl_inet::hidesProxyPassword_data()
     // The whole description, or its beginning when it ends in "...".
     QTest::addColumn<QString>("description");
 
-    const QString rejected = u"Unsupported proxy syntax in 'http://proxy.example:3128:8080/'"_s;
+    const QString invalid = u"The proxy address \"%1\" is not valid"_s;
+    const QString rejected = invalid.arg(u"http://proxy.example:3128:8080/"_s);
     QTest::newRow("address that libcurl rejects")
         << QByteArray("http_proxy") << u"http://alice:secret@proxy.example:3128:8080/"_s
         << u"{server}/page"_s << rejected;
     QTest::newRow("address that libcurl rejects, no scheme")
         << QByteArray("http_proxy") << u"alice:secret@proxy.example:3128:8080"_s
-        << u"{server}/page"_s << u"Unsupported proxy syntax in 'proxy.example:3128:8080'"_s;
+        << u"{server}/page"_s << invalid.arg(u"proxy.example:3128:8080"_s);
     QTest::newRow("password holding '@', '/' and a space")
         << QByteArray("http_proxy") << u"http://alice:se@c/r et@proxy.example:3128:8080/"_s
         << u"{server}/page"_s << rejected;
@@ -679,6 +681,16 @@ void curl_inet::hidesProxyPassword_data()
     QTest::newRow("unresolvable proxy")
         << QByteArray("http_proxy") << u"http://alice:secret@proxy.invalid:3128/"_s
         << u"{server}/page"_s << u"Could not resolve proxy: proxy.invalid"_s;
+    // A port that no port may be makes libcurl quote the whole address.
+    for (const AwkwardPassword &sample : awkwardPasswords)
+        QTest::addRow("bad port, password holding %s", sample.name)
+            << QByteArray("http_proxy")
+            << u"http://alice:"_s + QString::fromUtf8(sample.password) + u"@127.0.0.1:99999"_s
+            << u"{server}/page"_s << invalid.arg(u"http://127.0.0.1:99999"_s);
+    QTest::newRow("scheme that no proxy speaks, password holding an apostrophe")
+        << QByteArray("http_proxy") << u"ftp://alice:s3cret'x@127.0.0.1:{closed}/"_s
+        << u"{server}/page"_s
+        << u"The proxy address \"ftp://127.0.0.1:{closed}/\" names an unsupported scheme"_s;
 }
 
 // libcurl's own messages quote the proxy's address as it was given.
@@ -696,7 +708,7 @@ void curl_inet::hidesProxyPassword()
     const QString failure = failureOf(inet, resolved(url, server));
     QVERIFY2(!failure.isEmpty(), "The transfer succeeded");
     QVERIFY2(describedAs(failure, resolved(description, server)), qPrintable(failure));
-    for (const char *secret : {"alice", "secret", "se@c", "r et"})
+    for (const char *secret : {"alice", "cret", "se@c", "r et"})
         QVERIFY2(!failure.contains(QLatin1String(secret)), qPrintable(failure));
 }
 
