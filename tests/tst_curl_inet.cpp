@@ -156,7 +156,8 @@ private slots:
     void quittingApplicationCancels();
     void fetchesOverFtp_data();
     void fetchesOverFtp();
-    void ftpDocumentShowsBeforeQuitIsAnswered();
+    void ftpDocumentShowsWithoutWaitingForTheServer_data();
+    void ftpDocumentShowsWithoutWaitingForTheServer();
     void ftpCancelDoesNotWaitForTheServer();
     void cancelDuringAStuckNameLookup();
 
@@ -896,6 +897,17 @@ void curl_inet::fetchesOverFtp_data()
     QTest::newRow("empty, no final 226") << empty << "" << noAnswer;
     QTest::newRow("cut short, no final 226") << script(true, 5, false) << "" << endedEarly;
     QTest::newRow("cut short, 226 sent") << script(true, 5, true) << "" << endedEarly;
+
+    // Each reply gets as long as the stall rule allows, 1 second here: a held one fails...
+    for (const char *answer : {"220", "PASS", "SIZE", "RETR"}) {
+        FtpScript held = script(true, -1, true);
+        held.replyDelays[answer] = untilReleased;
+        QTest::addRow("answer to %s held", answer) << held << "" << noAnswer;
+    }
+    // ...while two that each come within it succeed, though they take longer together.
+    FtpScript slow = script(true, -1, true);
+    slow.replyDelays = {{"220", 600ms}, {"RETR", 600ms}};
+    QTest::newRow("greeting and RETR each 0.6 s late") << slow << text << "";
 }
 
 void curl_inet::fetchesOverFtp()
@@ -906,7 +918,7 @@ void curl_inet::fetchesOverFtp()
 
     FtpFixture server(script);
     TransferLimits limits = testLimits();
-    limits.serverResponseSeconds = 1;
+    limits.stallSeconds = 1;
     CurlInet inet(limits);
     QString shown;
     QString raised;
@@ -924,20 +936,37 @@ void curl_inet::fetchesOverFtp()
     }
 }
 
-// The window has the document while the connection's clean-up still waits for QUIT's answer.
-void curl_inet::ftpDocumentShowsBeforeQuitIsAnswered()
+void curl_inet::ftpDocumentShowsWithoutWaitingForTheServer_data()
 {
+    QTest::addColumn<FtpScript>("script");
+
     FtpScript script;
     script.document = "<p>over FTP</p>";
-    script.answerQuit = false;
+    // Without an announced size the transfer ends with the "226", and the connection's
+    // clean-up sends QUIT.
+    FtpScript quit = script;
+    quit.announceSize = false;
+    quit.answerQuit = false;
+    QTest::newRow("QUIT not answered") << quit;
+    FtpScript end = script;
+    end.replyDelays["226"] = untilReleased;
+    QTest::newRow("no 226 after the announced size") << end;
+}
+
+// The window has the document once all of it is in, while the server takes its time over the
+// replies after it: the final "226", and the answer to QUIT in the connection's clean-up.
+void curl_inet::ftpDocumentShowsWithoutWaitingForTheServer()
+{
+    QFETCH(FtpScript, script);
+
     FtpFixture server(script);
     TransferLimits limits = testLimits();
-    limits.serverResponseSeconds = 3600;
+    limits.stallSeconds = 3600;
     CurlInet inet(limits);
 
     const Deadline deadline([&server] { server.release(); });
     QCOMPARE(inet.OpenURL(server.url("/page.html")), u"<p>over FTP</p>"_s);
-    QVERIFY2(!deadline.expired(), "the window waited for the answer to QUIT");
+    QVERIFY2(!deadline.expired(), "the window waited for the server");
     server.release();
 }
 
@@ -949,7 +978,6 @@ void curl_inet::ftpCancelDoesNotWaitForTheServer()
     script.answerQuit = false;
     FtpFixture server(script);
     TransferLimits limits = testLimits();
-    limits.serverResponseSeconds = 3600;
     limits.stallSeconds = 3600;
     limits.progressDelayMs = 100;
     CurlInet inet(limits);

@@ -86,7 +86,7 @@ void tst_FailureDescription::transferFailures_data()
     QTest::newRow("FTP reply time-out")
         << with(seen(CURLE_OPERATION_TIMEDOUT, u"FTP response timeout"_s, "ftp://example.com/"),
                 [](auto &o) { o.connected = true; })
-        << u"The server did not answer within 5 seconds"_s;
+        << u"The server did not answer within 30 seconds"_s;
     QTest::newRow("malformed address")
         << seen(CURLE_URL_MALFORMAT) << u"The address is not a valid URL"_s;
     QTest::newRow("malformed redirect")

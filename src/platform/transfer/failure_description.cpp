@@ -196,10 +196,10 @@ QString describe(const TransferObservation &seen, const TransferLimits &limits)
         if (!seen.connected)
             return QStringLiteral("Could not connect to %1 port %2: no answer within %3")
                 .arg(where.host, where.port, secondsText(limits.connectTimeoutSeconds));
-        // An FTP server's control replies have a time limit of their own.
+        // An FTP server's control reply that never came.
         if (detail.contains(QLatin1String("response timeout"), Qt::CaseInsensitive))
             return QStringLiteral("The server did not answer within %1")
-                .arg(secondsText(limits.serverResponseSeconds));
+                .arg(secondsText(limits.stallSeconds));
         return QStringLiteral("The server stopped sending data (less than %1 a second for %2)")
             .arg(byteCountText(limits.stallBytesPerSecond), secondsText(limits.stallSeconds));
     case CURLE_PARTIAL_FILE:
