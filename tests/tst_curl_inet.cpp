@@ -1,3 +1,4 @@
+#include "awkward_passwords.h"
 #include "compressed_bodies.h"
 #include "fetch_fakes.h"
 #include "ftp_fixture.h"
@@ -155,7 +156,8 @@ private slots:
     void quittingApplicationCancels();
     void fetchesOverFtp_data();
     void fetchesOverFtp();
-    void ftpDocumentShowsBeforeQuitIsAnswered();
+    void ftpDocumentShowsWithoutWaitingForTheServer_data();
+    void ftpDocumentShowsWithoutWaitingForTheServer();
     void ftpCancelDoesNotWaitForTheServer();
     void cancelDuringAStuckNameLookup();
 
@@ -656,13 +658,14 @@ void curl_inet::hidesProxyPassword_data()
     // The whole description, or its beginning when it ends in "...".
     QTest::addColumn<QString>("description");
 
-    const QString rejected = u"Unsupported proxy syntax in 'http://proxy.example:3128:8080/'"_s;
+    const QString invalid = u"The proxy address \"%1\" is not valid"_s;
+    const QString rejected = invalid.arg(u"http://proxy.example:3128:8080/"_s);
     QTest::newRow("address that libcurl rejects")
         << QByteArray("http_proxy") << u"http://alice:secret@proxy.example:3128:8080/"_s
         << u"{server}/page"_s << rejected;
     QTest::newRow("address that libcurl rejects, no scheme")
         << QByteArray("http_proxy") << u"alice:secret@proxy.example:3128:8080"_s
-        << u"{server}/page"_s << u"Unsupported proxy syntax in 'proxy.example:3128:8080'"_s;
+        << u"{server}/page"_s << invalid.arg(u"proxy.example:3128:8080"_s);
     QTest::newRow("password holding '@', '/' and a space")
         << QByteArray("http_proxy") << u"http://alice:se@c/r et@proxy.example:3128:8080/"_s
         << u"{server}/page"_s << rejected;
@@ -679,6 +682,16 @@ void curl_inet::hidesProxyPassword_data()
     QTest::newRow("unresolvable proxy")
         << QByteArray("http_proxy") << u"http://alice:secret@proxy.invalid:3128/"_s
         << u"{server}/page"_s << u"Could not resolve proxy: proxy.invalid"_s;
+    // A port that no port may be makes libcurl quote the whole address.
+    for (const AwkwardPassword &sample : awkwardPasswords)
+        QTest::addRow("bad port, password holding %s", sample.name)
+            << QByteArray("http_proxy")
+            << u"http://alice:"_s + QString::fromUtf8(sample.password) + u"@127.0.0.1:99999"_s
+            << u"{server}/page"_s << invalid.arg(u"http://127.0.0.1:99999"_s);
+    QTest::newRow("scheme that no proxy speaks, password holding an apostrophe")
+        << QByteArray("http_proxy") << u"ftp://alice:s3cret'x@127.0.0.1:{closed}/"_s
+        << u"{server}/page"_s
+        << u"The proxy address \"ftp://127.0.0.1:{closed}/\" names an unsupported scheme"_s;
 }
 
 // libcurl's own messages quote the proxy's address as it was given.
@@ -696,7 +709,7 @@ void curl_inet::hidesProxyPassword()
     const QString failure = failureOf(inet, resolved(url, server));
     QVERIFY2(!failure.isEmpty(), "The transfer succeeded");
     QVERIFY2(describedAs(failure, resolved(description, server)), qPrintable(failure));
-    for (const char *secret : {"alice", "secret", "se@c", "r et"})
+    for (const char *secret : {"alice", "cret", "se@c", "r et"})
         QVERIFY2(!failure.contains(QLatin1String(secret)), qPrintable(failure));
 }
 
@@ -878,6 +891,17 @@ void curl_inet::fetchesOverFtp_data()
     QTest::newRow("empty, no final 226") << empty << "" << noAnswer;
     QTest::newRow("cut short, no final 226") << script(true, 5, false) << "" << endedEarly;
     QTest::newRow("cut short, 226 sent") << script(true, 5, true) << "" << endedEarly;
+
+    // Each reply gets as long as the stall rule allows, 1 second here: a held one fails...
+    for (const char *answer : {"220", "PASS", "SIZE", "RETR"}) {
+        FtpScript held = script(true, -1, true);
+        held.replyDelays[answer] = untilReleased;
+        QTest::addRow("answer to %s held", answer) << held << "" << noAnswer;
+    }
+    // ...while two that each come within it succeed, though they take longer together.
+    FtpScript slow = script(true, -1, true);
+    slow.replyDelays = {{"220", 600ms}, {"RETR", 600ms}};
+    QTest::newRow("greeting and RETR each 0.6 s late") << slow << text << "";
 }
 
 void curl_inet::fetchesOverFtp()
@@ -888,7 +912,7 @@ void curl_inet::fetchesOverFtp()
 
     FtpFixture server(script);
     TransferLimits limits = testLimits();
-    limits.serverResponseSeconds = 1;
+    limits.stallSeconds = 1;
     CurlInet inet(limits);
     QString shown;
     QString raised;
@@ -906,20 +930,37 @@ void curl_inet::fetchesOverFtp()
     }
 }
 
-// The window has the document while the connection's clean-up still waits for QUIT's answer.
-void curl_inet::ftpDocumentShowsBeforeQuitIsAnswered()
+void curl_inet::ftpDocumentShowsWithoutWaitingForTheServer_data()
 {
+    QTest::addColumn<FtpScript>("script");
+
     FtpScript script;
     script.document = "<p>over FTP</p>";
-    script.answerQuit = false;
+    // Without an announced size the transfer ends with the "226", and the connection's
+    // clean-up sends QUIT.
+    FtpScript quit = script;
+    quit.announceSize = false;
+    quit.answerQuit = false;
+    QTest::newRow("QUIT not answered") << quit;
+    FtpScript end = script;
+    end.replyDelays["226"] = untilReleased;
+    QTest::newRow("no 226 after the announced size") << end;
+}
+
+// The window has the document once all of it is in, while the server takes its time over the
+// replies after it: the final "226", and the answer to QUIT in the connection's clean-up.
+void curl_inet::ftpDocumentShowsWithoutWaitingForTheServer()
+{
+    QFETCH(FtpScript, script);
+
     FtpFixture server(script);
     TransferLimits limits = testLimits();
-    limits.serverResponseSeconds = 3600;
+    limits.stallSeconds = 3600;
     CurlInet inet(limits);
 
     const Deadline deadline([&server] { server.release(); });
     QCOMPARE(inet.OpenURL(server.url("/page.html")), u"<p>over FTP</p>"_s);
-    QVERIFY2(!deadline.expired(), "the window waited for the answer to QUIT");
+    QVERIFY2(!deadline.expired(), "the window waited for the server");
     server.release();
 }
 
@@ -931,7 +972,6 @@ void curl_inet::ftpCancelDoesNotWaitForTheServer()
     script.answerQuit = false;
     FtpFixture server(script);
     TransferLimits limits = testLimits();
-    limits.serverResponseSeconds = 3600;
     limits.stallSeconds = 3600;
     CurlInet inet(limits, progressAfter(100));
 

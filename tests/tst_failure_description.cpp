@@ -1,3 +1,4 @@
+#include "awkward_passwords.h"
 #include "platform/transfer/failure_description.h"
 
 #include <QTest>
@@ -16,6 +17,8 @@ class tst_FailureDescription : public QObject {
 private slots:
     void transferFailures_data();
     void transferFailures();
+    void hidesUserInfo_data();
+    void hidesUserInfo();
     void httpStatus_data();
     void httpStatus();
 };
@@ -83,7 +86,7 @@ void tst_FailureDescription::transferFailures_data()
     QTest::newRow("FTP reply time-out")
         << with(seen(CURLE_OPERATION_TIMEDOUT, u"FTP response timeout"_s, "ftp://example.com/"),
                 [](auto &o) { o.connected = true; })
-        << u"The server did not answer within 5 seconds"_s;
+        << u"The server did not answer within 30 seconds"_s;
     QTest::newRow("malformed address")
         << seen(CURLE_URL_MALFORMAT) << u"The address is not a valid URL"_s;
     QTest::newRow("malformed redirect")
@@ -168,10 +171,10 @@ void tst_FailureDescription::transferFailures_data()
         << seen(CURLE_SEND_ERROR, u"Send failure: Broken pipe"_s) << u"Send failure: Broken pipe"_s;
     QTest::newRow("other code, no text")
         << seen(CURLE_SEND_ERROR) << QString::fromUtf8(curl_easy_strerror(CURLE_SEND_ERROR));
-    QTest::newRow("libcurl's text loses user-info")
+    QTest::newRow("proxy address that libcurl rejects")
         << seen(CURLE_COULDNT_RESOLVE_PROXY,
                 u"Unsupported proxy syntax in 'http://alice:secret@proxy.example:3128:8080/'"_s)
-        << u"Unsupported proxy syntax in 'http://proxy.example:3128:8080/'"_s;
+        << u"The proxy address \"http://proxy.example:3128:8080/\" is not valid"_s;
     QTest::newRow("control characters make one line")
         << seen(CURLE_SEND_ERROR, u"first\r\nsecond\tthird\u0007"_s) << u"first second third"_s;
 }
@@ -181,6 +184,74 @@ void tst_FailureDescription::transferFailures()
     QFETCH(TransferObservation, observation);
     QFETCH(QString, description);
     QCOMPARE(describeFailure(observation, TransferLimits()), description);
+}
+
+// libcurl quotes a proxy's address as it was given, and any message may quote an address:
+// no part of a user-info may show, whatever it holds.
+void tst_FailureDescription::hidesUserInfo_data()
+{
+    QTest::addColumn<TransferObservation>("observation");
+    QTest::addColumn<QString>("description");
+
+    const QString syntax = u"Unsupported proxy syntax in '%1'"_s;
+    const QString invalid = u"The proxy address \"%1\" is not valid"_s;
+    for (const AwkwardPassword &sample : awkwardPasswords) {
+        const QString userInfo = u"alice:"_s + QString::fromUtf8(sample.password) + u'@';
+        QTest::addRow("%s", sample.name)
+            << seen(CURLE_COULDNT_RESOLVE_PROXY,
+                    syntax.arg(u"http://"_s + userInfo + u"127.0.0.1:99999"_s))
+            << invalid.arg(u"http://127.0.0.1:99999"_s);
+        QTest::addRow("%s, no scheme", sample.name)
+            << seen(CURLE_COULDNT_RESOLVE_PROXY, syntax.arg(userInfo + u"127.0.0.1:99999"_s))
+            << invalid.arg(u"127.0.0.1:99999"_s);
+    }
+
+    const QString secret = u"alice:it's se\"cret@"_s;
+    QTest::newRow("a later libcurl's reason after the address")
+        << seen(CURLE_COULDNT_RESOLVE_PROXY,
+                syntax.arg(u"http://"_s + secret + u"127.0.0.1:99999"_s) +
+                    u": Port number was not a decimal number between 0 and 65535"_s)
+        << invalid.arg(u"http://127.0.0.1:99999"_s);
+    QTest::newRow("scheme that libcurl refuses for a proxy")
+        << seen(CURLE_COULDNT_CONNECT,
+                u"Unsupported proxy scheme for 'ftp://%1proxy.example/'"_s.arg(secret))
+        << u"The proxy address \"ftp://proxy.example/\" names an unsupported scheme"_s;
+    QTest::newRow("HTTPS proxy without libcurl's support")
+        << seen(CURLE_NOT_BUILT_IN,
+                u"Unsupported proxy 'https://%1proxy.example', libcurl is built without the "
+                u"HTTPS-proxy support."_s.arg(secret))
+        << u"The proxy address \"https://proxy.example\" names an HTTPS proxy, which this "
+           u"system's libcurl cannot use"_s;
+
+    // libcurl's buffer holds 255 bytes of a message; the rest, the '@' included, is lost.
+    const auto cut = [](const QString &message) {
+        return QString::fromUtf8(message.toUtf8().left(CURL_ERROR_SIZE - 1));
+    };
+    const QString longPassword =
+        u"http://alice:it's se\"cret"_s + QString(300, u'x') + u"@proxy.example"_s;
+    QTest::newRow("rejected proxy, message cut inside the password")
+        << seen(CURLE_COULDNT_RESOLVE_PROXY, cut(syntax.arg(longPassword)))
+        << u"The proxy address is not valid"_s;
+    QTest::newRow("other message, cut inside a password")
+        << seen(CURLE_SEND_ERROR, cut(u"Send failure to '%1'"_s.arg(longPassword)))
+        << QString::fromUtf8(curl_easy_strerror(CURLE_SEND_ERROR));
+    QTest::newRow("other message quoting an address")
+        << seen(CURLE_SEND_ERROR, u"Send failure to 'http://%1proxy.example'"_s.arg(secret))
+        << QString::fromUtf8(curl_easy_strerror(CURLE_SEND_ERROR));
+    QTest::newRow("reply not understood, quoting an address")
+        << seen(CURLE_WEIRD_SERVER_REPLY, u"Odd answer from 'ftp://%1host'"_s.arg(secret))
+        << u"The server's reply was not understood (%1)"_s.arg(
+               QString::fromUtf8(curl_easy_strerror(CURLE_WEIRD_SERVER_REPLY)));
+}
+
+void tst_FailureDescription::hidesUserInfo()
+{
+    QFETCH(TransferObservation, observation);
+    QFETCH(QString, description);
+    const QString shown = describeFailure(observation, TransferLimits());
+    QCOMPARE(shown, description);
+    for (const QString &secret : {u"alice"_s, u"cret"_s})
+        QVERIFY2(!shown.contains(secret), qPrintable(shown));
 }
 
 void tst_FailureDescription::httpStatus_data()

@@ -88,7 +88,7 @@ void FtpFixture::serve(int control)
     Socket passive;
     QByteArray pending;
     QByteArray line;
-    if (!replyWithScriptedLines(control, "220", "Fixture ready"))
+    if (!delay("220") || !replyWithScriptedLines(control, "220", "Fixture ready"))
         return;
     while (readLine(control, pending, line)) {
         {
@@ -97,6 +97,8 @@ void FtpFixture::serve(int control)
         }
         const qsizetype space = line.indexOf(' ');
         const QByteArray verb = (space < 0 ? line : line.left(space)).toUpper();
+        if (!delay(verb))
+            return;
         bool answered = true;
         if (verb == "USER") {
             answered = reply(control, "331 Any password");
@@ -131,7 +133,7 @@ void FtpFixture::serve(int control)
                 return;
             ::close(std::exchange(data.fd, -1));
             if (m_script.confirmEnd)
-                answered = reply(control, "226 Done");
+                answered = delay("226") && reply(control, "226 Done");
         } else if (verb == "QUIT") {
             if (!m_script.answerQuit && !held())
                 return;
@@ -149,6 +151,22 @@ void FtpFixture::serve(int control)
 bool FtpFixture::held() const
 {
     return waitForSocket(m_releasePipe[0], POLLIN, -1, m_stopPipe[0]);
+}
+
+// Waits as long as the script asks before an answer; false when the fixture is stopping.
+bool FtpFixture::delay(const QByteArray &answer) const
+{
+    const auto wait = m_script.replyDelays.constFind(answer);
+    if (wait == m_script.replyDelays.cend())
+        return true;
+    if (*wait == untilReleased)
+        return held();
+    pollfd stop{m_stopPipe[0], POLLIN, 0};
+    int ready = 0;
+    do
+        ready = ::poll(&stop, 1, int(wait->count()));
+    while (ready < 0 && errno == EINTR);
+    return ready == 0;
 }
 
 bool FtpFixture::reply(int socket, const QByteArray &line) const

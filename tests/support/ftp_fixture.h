@@ -1,12 +1,17 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+// A reply delay that holds the answer until release() or the fixture goes.
+inline constexpr std::chrono::milliseconds untilReleased{-1};
 
 // How the FTP server serves its one document, and how it misbehaves.
 struct FtpScript {
@@ -24,6 +29,9 @@ struct FtpScript {
     // Lines (each ending in CR LF) inside the greeting and the RETR reply, which become
     // multi-line replies; libcurl hands every reply line to the header callback.
     QByteArray replyLines;
+    // How long answers wait: the greeting's under "220", the end of the data's under "226",
+    // any other's under the command it answers ("PASS", "SIZE", "RETR" for its "150").
+    QMap<QByteArray, std::chrono::milliseconds> replyDelays;
 };
 
 // An FTP server on 127.0.0.1 with an ephemeral port, for anonymous logins and passive
@@ -50,6 +58,7 @@ private:
     bool sendAll(int socket, const char *data, qsizetype size) const;
     bool waitFor(int socket, short events, int timeoutMs) const;
     bool held() const;
+    bool delay(const QByteArray &answer) const;
 
     FtpScript m_script;
     int m_listener = -1;

@@ -32,8 +32,7 @@ CurlTransfer::CurlTransfer(const QString &url, const TransferLimits &limits)
     const QByteArray userAgent = (applicationTitle() + u'/' + applicationVersion()).toUtf8();
     checkSetup(curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent.constData()));
     checkSetup(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds));
-    checkSetup(
-        curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, limits.serverResponseSeconds));
+    checkSetup(curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, limits.stallSeconds));
     checkSetup(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, limits.stallBytesPerSecond));
     checkSetup(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds));
     // Stops announced sizes up front; the body callback catches the rest.
@@ -60,7 +59,7 @@ void CurlTransfer::checkSetup(CURLcode code)
 void CurlTransfer::perform()
 {
     CURLcode code = run();
-    if (code == CURLE_OPERATION_TIMEDOUT && arrivedWhole())
+    if (code == CURLE_ABORTED_BY_CALLBACK && !m_cancelled && arrivedWhole())
         code = CURLE_OK;
     if (m_cancelled)
         throw Cancelled();
@@ -106,9 +105,9 @@ CURLcode CurlTransfer::run()
     return result;
 }
 
-// An FTP server that sends the whole document but never its final "226" leaves libcurl waiting
-// for that reply until the response time-out. Every byte of the announced size shows the
-// document whole all the same; an empty one proves nothing, as no data may have come at all.
+// Once every byte of an FTP document's announced size is in, the transfer stops itself: the
+// server's final "226" may be late or never come, and it would be waited for as long as any
+// other reply. An empty document proves nothing, as no data may have come at all.
 bool CurlTransfer::arrivedWhole() const
 {
     CURL *easy = m_easy.get();
@@ -248,5 +247,5 @@ int CurlTransfer::onProgress(void *transfer, curl_off_t downloadTotal, curl_off_
     auto *self = static_cast<CurlTransfer *>(transfer);
     self->m_bytesExpected = downloadTotal;
     self->m_bytesReceived = downloadNow;
-    return self->m_cancelled ? 1 : 0;
+    return self->m_cancelled || self->arrivedWhole() ? 1 : 0;
 }

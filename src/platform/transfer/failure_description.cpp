@@ -86,38 +86,72 @@ QString connectionError(long osError)
     }
 }
 
-// libcurl's messages may quote an address as it was given, a proxy's from the environment
-// included, and with it a password: every word or quoted part loses what precedes its last '@'
-// (after any "scheme://"), so "'http://alice:secret@proxy:3128'" keeps "'http://proxy:3128'".
-QString withoutUserInfo(const QString &text)
+// An address as it was given, without its user-info. Neither a host nor a port may hold an
+// '@', so the user-info ends at the last one under any reading of the address (a path's '@'
+// goes with it, which errs the safe way), and starts after the scheme's "://", or at the
+// start when there is no scheme.
+QString withoutUserInfo(const QString &address)
 {
-    static const QRegularExpression part(QStringLiteral("'[^']*'|\"[^\"]*\"|[^\\s'\"]+"));
-    QString clean;
-    qsizetype copied = 0;
-    QRegularExpressionMatchIterator parts = part.globalMatch(text);
-    while (parts.hasNext()) {
-        const QRegularExpressionMatch match = parts.next();
-        const qsizetype at = match.capturedStart();
-        const qsizetype userInfoEnd = text.lastIndexOf(u'@', match.capturedEnd() - 1);
-        if (userInfoEnd < at)
+    const qsizetype userInfoEnd = address.lastIndexOf(u'@');
+    if (userInfoEnd < 0)
+        return address;
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    const qsizetype schemeEnd = scheme.match(address).capturedEnd();
+    const qsizetype userInfoStart = schemeEnd > 0 && schemeEnd <= userInfoEnd ? schemeEnd : 0;
+    return address.first(userInfoStart) + address.sliced(userInfoEnd + 1);
+}
+
+// libcurl writes at most CURL_ERROR_SIZE - 1 bytes of a message; a longer one is cut, possibly
+// inside an address's user-info, before the '@' that would show where it ends.
+bool mayBeCut(const QString &errorText)
+{
+    return errorText.toUtf8().size() >= CURL_ERROR_SIZE - 1;
+}
+
+// libcurl's messages that reject a proxy quote its address as it was given, password and all:
+// "<start>'<address>'" and at most a reason without quotes after it, so the address ends at
+// the message's last quote whatever it holds. Null for any other message.
+QString rejectedProxy(const QString &text, bool cut)
+{
+    static const struct {
+        const char *start;
+        const char *what;
+    } rejections[] = {
+        {"Unsupported proxy syntax in '", "is not valid"},
+        {"Unsupported proxy scheme for '", "names an unsupported scheme"},
+        {"Unsupported proxy '", "names an HTTPS proxy, which this system's libcurl cannot use"},
+    };
+    for (const auto &rejection : rejections) {
+        const QLatin1String start(rejection.start);
+        if (!text.startsWith(start))
             continue;
-        const qsizetype scheme = text.indexOf(QLatin1String("://"), at);
-        qsizetype userInfoStart = at;
-        if (scheme >= 0 && scheme < userInfoEnd)
-            userInfoStart = scheme + 3;
-        else if (text.at(at) == u'\'' || text.at(at) == u'"')
-            userInfoStart = at + 1;
-        clean += QStringView(text).sliced(copied, userInfoStart - copied);
-        copied = userInfoEnd + 1;
+        const QString what = QLatin1String(rejection.what);
+        const qsizetype end = text.lastIndexOf(u'\'');
+        if (cut || end < start.size())
+            return QStringLiteral("The proxy address %1").arg(what);
+        const QString address = text.sliced(start.size(), end - start.size());
+        return QStringLiteral("The proxy address \"%1\" %2").arg(withoutUserInfo(address), what);
     }
-    return clean.append(QStringView(text).sliced(copied));
+    return {};
+}
+
+// libcurl's text for the rest: any message may quote an address with its user-info, which
+// ends at an '@'. A message that holds one, or that may have been cut before it, gives way to
+// the code's general text.
+QString detailOf(const TransferObservation &seen, const QString &text, bool cut)
+{
+    if (text.isEmpty() || cut || text.contains(u'@'))
+        return QString::fromUtf8(curl_easy_strerror(seen.code));
+    return text;
 }
 
 QString describe(const TransferObservation &seen, const TransferLimits &limits)
 {
-    QString detail = withoutUserInfo(oneLine(seen.errorText));
-    if (detail.isEmpty())
-        detail = QString::fromUtf8(curl_easy_strerror(seen.code));
+    const QString text = oneLine(seen.errorText);
+    const bool cut = mayBeCut(seen.errorText);
+    if (const QString proxy = rejectedProxy(text, cut); !proxy.isNull())
+        return proxy;
+    QString detail = detailOf(seen, text, cut);
     const UrlParts &where = seen.where;
 
     switch (seen.code) {
@@ -162,10 +196,10 @@ QString describe(const TransferObservation &seen, const TransferLimits &limits)
         if (!seen.connected)
             return QStringLiteral("Could not connect to %1 port %2: no answer within %3")
                 .arg(where.host, where.port, secondsText(limits.connectTimeoutSeconds));
-        // An FTP server's control replies have a time limit of their own.
+        // An FTP server's control reply that never came.
         if (detail.contains(QLatin1String("response timeout"), Qt::CaseInsensitive))
             return QStringLiteral("The server did not answer within %1")
-                .arg(secondsText(limits.serverResponseSeconds));
+                .arg(secondsText(limits.stallSeconds));
         return QStringLiteral("The server stopped sending data (less than %1 a second for %2)")
             .arg(byteCountText(limits.stallBytesPerSecond), secondsText(limits.stallSeconds));
     case CURLE_PARTIAL_FILE:
