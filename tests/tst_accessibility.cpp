@@ -59,7 +59,7 @@ void tst_Accessibility::initTestCase()
     QProcess probe;
     probe.start(u"/usr/bin/python3"_s, {u"-c"_s, u"import pyatspi"_s});
     QVERIFY2(probe.waitForFinished(deadlineMs) && probe.exitCode() == 0,
-             "python3-pyatspi is missing; scripts/install-deps.sh installs it");
+             "python3-pyatspi is missing; scripts/install-deps.sh test installs it");
     QVERIFY2(QFileInfo(QStringLiteral(QUIBBET_PROGRAM)).isExecutable(), QUIBBET_PROGRAM);
     QVERIFY2(m_x.start(), qPrintable(m_x.error()));
 

@@ -24,7 +24,7 @@ QString missingPrograms(const QStringList &programs)
             missing.append(program);
     }
     return missing.isEmpty() ? QString()
-                             : missing.join(u", "_s) + u": missing; scripts/install-deps.sh "
+                             : missing.join(u", "_s) + u": missing; scripts/install-deps.sh test "
                                                        "installs them"_s;
 }
 
