@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh run
 cmake --preset bench
 cmake --build --preset bench
 QT_QPA_PLATFORM=offscreen build-bench/bench/quibbet_bench "$@"

@@ -1,22 +1,36 @@
 #!/usr/bin/env bash
-# Installs what Quibbet needs to build, run and be tested on Debian 12; does nothing when all
-# of it is there already.
+# Installs what Quibbet needs on Debian 12; does nothing when all of it is there already.
+#   bash scripts/install-deps.sh run    what building and running the program needs
+#   bash scripts/install-deps.sh test   that, and what the tests, fuzzing and the package need
 set -euo pipefail
 
-packages=(
-  g++ cmake ninja-build pkg-config dpkg-dev file git clang-format
+run_packages=(
+  g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libcurl4-openssl-dev zlib1g-dev libbrotli-dev libzstd-dev ca-certificates
-  # tests: a real X server, a window manager and input events for the end-to-end test, a TLS
-  # certificate maker
-  xvfb xauth xdotool x11-utils openbox wmctrl openssl desktop-file-utils
-  # tests: a headless Wayland compositor and Qt's Wayland platform, which the package
-  # recommends; the accessibility bus on a D-Bus session of the test's own, read from Python
+)
+test_packages=(
+  # the formatting check lists the files with git; the package is made with dpkg's tools
+  git clang-format dpkg-dev file
+  # a real X server, window managers (openbox, and GNOME's mutter) and input events for the
+  # window tests, a TLS certificate maker
+  xvfb xauth xdotool x11-utils openbox mutter wmctrl openssl desktop-file-utils
+  # a headless Wayland compositor and Qt's Wayland platform, which the package recommends; the
+  # accessibility bus on a D-Bus session of the test's own, read from Python
   weston qt6-wayland dbus at-spi2-core python3-pyatspi
   # the package's checks
   lintian appstream
   # sanitizer and fuzzing builds
   clang libclang-rt-14-dev
 )
+
+case "${1:-}" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: bash scripts/install-deps.sh run|test" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -25,8 +39,18 @@ for package in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+install=(apt-get install -y -q --no-install-recommends "${missing[@]}")
 sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "Quibbet needs packages that are not installed, and sudo is not here to install them." >&2
+    echo "As root (su -), run these two commands, then start this one again:" >&2
+    echo "  apt-get update" >&2
+    echo "  ${install[*]}" >&2
+    exit 1
+  fi
+  sudo=(sudo)
+fi
 echo "Installing: ${missing[*]}"
 "${sudo[@]}" apt-get update -q
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive "${install[@]}"

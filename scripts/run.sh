@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh run
 cmake --preset dev
 cmake --build --preset dev --target quibbet
 exec build/src/main_window/quibbet

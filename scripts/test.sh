@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 
 # Formatting is checked, not just offered.
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror

@@ -4,8 +4,8 @@
 Usage: accessible_tree.py PID
 
 Writes one JSON object per line for every accessible object of the program
-whose process id is PID, depth first: its depth, role, name, description and
-relations (type and the names of the targets). Prints nothing when the
+whose process id is PID, depth first: its depth, role, name, description,
+states (such as "showing") and relations (type and the names of the targets). Prints nothing when the
 program has not joined the accessibility bus yet.
 """
 
@@ -32,6 +32,7 @@ def walk(node, depth):
         "role": node.getRoleName(),
         "name": node.name,
         "description": node.description,
+        "states": [pyatspi.stateToString(state) for state in node.getState().getStates()],
         "relations": relations(node),
     }
     for child in node:

@@ -1,10 +1,12 @@
 #include "accessible_tree.h"
 #include "http_fixture.h"
+#include "session_bus.h"
 #include "x_session.h"
 
 #include <QFileInfo>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -45,8 +47,7 @@ private:
 
     // First, so that the bus and the program end before the X server.
     XSession m_x;
-    std::unique_ptr<ChildProcess> m_bus;
-    QString m_busAddress;
+    SessionBus m_bus;
     std::unique_ptr<ChildProcess> m_program;
     QString m_window;
 };
@@ -59,27 +60,15 @@ void tst_Accessibility::initTestCase()
     QProcess probe;
     probe.start(u"/usr/bin/python3"_s, {u"-c"_s, u"import pyatspi"_s});
     QVERIFY2(probe.waitForFinished(deadlineMs) && probe.exitCode() == 0,
-             "python3-pyatspi is missing; scripts/install-deps.sh installs it");
+             "python3-pyatspi is missing; scripts/install-deps.sh test installs it");
     QVERIFY2(QFileInfo(QStringLiteral(QUIBBET_PROGRAM)).isExecutable(), QUIBBET_PROGRAM);
     QVERIFY2(m_x.start(), qPrintable(m_x.error()));
-
-    // A session bus of the test's own; it starts the accessibility bus when the program asks.
-    m_bus = std::make_unique<ChildProcess>();
-    m_bus->setProcessEnvironment(m_x.environment());
-    m_bus->start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
-    QVERIFY2(QTest::qWaitFor(
-                 [this] { return m_bus->canReadLine() || m_bus->state() == QProcess::NotRunning; },
-                 deadlineMs),
-             "dbus-daemon printed no address");
-    m_busAddress = QString::fromUtf8(m_bus->readLine()).trimmed();
-    QVERIFY2(!m_busAddress.isEmpty(),
-             qPrintable(QString::fromLocal8Bit(m_bus->readAllStandardError())));
+    QVERIFY2(m_bus.start(m_x.environment()), qPrintable(m_bus.error()));
 }
 
 void tst_Accessibility::init()
 {
-    QProcessEnvironment environment = m_x.environment();
-    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_busAddress);
+    QProcessEnvironment environment = m_bus.environment();
     // Qt joins the accessibility bus only when a screen reader asks for it, or with this.
     environment.insert(u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON"_s, u"1"_s);
     m_program = std::make_unique<ChildProcess>();
@@ -169,32 +158,33 @@ void tst_Accessibility::messageBoxAnnouncesItsText_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("labels");
 
-    QTest::newRow("shorter than 12 characters") << "http://a.b"
-                                                << "Quibbet"
-                                                << "Enter valid document name in the URL box";
+    QTest::newRow("shorter than 12 characters")
+        << "http://a.b"
+        << "Quibbet" << QStringList{u"Enter valid document name in the URL box"_s};
+    const QString refused = u"Could not connect to 127.0.0.1 port 1: connection refused"_s;
     QTest::newRow("connection refused")
-        << "http://127.0.0.1:1/"
-        << "Could not connect to 127.0.0.1 port 1: connection refused"
-        << "Error opening URL";
+        << "http://127.0.0.1:1/" << refused << QStringList{u"Error opening URL"_s, refused};
 }
 
 void tst_Accessibility::messageBoxAnnouncesItsText()
 {
     QFETCH(QString, url);
     QFETCH(QString, title);
-    QFETCH(QString, text);
+    QFETCH(QStringList, labels);
 
     QVERIFY(typeAddressAndRetrieve(url));
     Tree box;
     const Tree shown = waitForTree([&](const Tree &tree) {
         // An alert is what screen readers read out in full as soon as it shows.
         box = subtree(tree, u"alert"_s, title);
-        return !subtree(box, u"label"_s, text).isEmpty();
+        return std::all_of(labels.cbegin(), labels.cend(), [&](const QString &text) {
+            return !subtree(box, u"label"_s, text).isEmpty();
+        });
     });
     QVERIFY2(!shown.isEmpty(), qPrintable(u"no alert \"%1\" saying \"%2\" in\n%3"_s.arg(
-                                   title, text, describe(tree()))));
+                                   title, labels.join(u"\", \""_s), describe(tree()))));
     QVERIFY(!subtree(box, u"push button"_s, u"OK"_s).isEmpty());
 
     QVERIFY(m_x.key(u"Return"_s));
@@ -226,15 +216,8 @@ void tst_Accessibility::progressDialogAnnouncesItsText()
 
 Tree tst_Accessibility::tree() const
 {
-    QProcess reader;
-    QProcessEnvironment environment = m_x.environment();
-    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_busAddress);
-    reader.setProcessEnvironment(environment);
-    reader.start(u"/usr/bin/python3"_s,
-                 {QStringLiteral(QUIBBET_TREE_READER), QString::number(m_program->processId())});
-    if (!reader.waitForFinished(deadlineMs))
-        return {};
-    return parseAccessibleTree(reader.readAllStandardOutput());
+    return readAccessibleTree(QStringLiteral(QUIBBET_TREE_READER), m_bus.environment(),
+                              m_program->processId());
 }
 
 Tree tst_Accessibility::waitForTree(const std::function<bool(const Tree &)> &wanted) const

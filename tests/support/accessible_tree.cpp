@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +19,8 @@ Tree parseAccessibleTree(const QByteArray &lines)
         accessible.role = object.value(u"role"_s).toString();
         accessible.name = object.value(u"name"_s).toString();
         accessible.description = object.value(u"description"_s).toString();
+        for (const QJsonValue state : object.value(u"states"_s).toArray())
+            accessible.states.append(state.toString());
         for (const QJsonValue relation : object.value(u"relations"_s).toArray()) {
             QStringList targets;
             for (const QJsonValue target : relation.toObject().value(u"targets"_s).toArray())
@@ -27,6 +30,17 @@ Tree parseAccessibleTree(const QByteArray &lines)
         tree.append(accessible);
     }
     return tree;
+}
+
+Tree readAccessibleTree(const QString &reader, const QProcessEnvironment &environment, qint64 pid)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(u"/usr/bin/python3"_s, {reader, QString::number(pid)});
+    // Long enough for a loaded machine.
+    if (!process.waitForFinished(20000))
+        return {};
+    return parseAccessibleTree(process.readAllStandardOutput());
 }
 
 Tree subtree(const Tree &tree, const QString &role, const QString &name)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,8 @@ struct Accessible {
     QString role;
     QString name;
     QString description;
+    // Such as "showing": on the screen, not hidden or scrolled away.
+    QStringList states;
     // Relation type, such as "label-for", to the names of its targets.
     QMap<QString, QStringList> relations;
 };
@@ -20,6 +23,10 @@ using Tree = QList<Accessible>;
 
 // The tree that tests/accessible_tree.py prints, one JSON object a line.
 Tree parseAccessibleTree(const QByteArray &lines);
+
+// Runs that script, at `reader`, on the program with process id `pid`, with the environment
+// that names the session bus; empty when the program is not on the accessibility bus yet.
+Tree readAccessibleTree(const QString &reader, const QProcessEnvironment &environment, qint64 pid);
 
 // The first object of the role and name, with everything below it; empty when there is none.
 Tree subtree(const Tree &tree, const QString &role, const QString &name);

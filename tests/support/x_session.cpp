@@ -3,6 +3,8 @@
 using namespace Qt::StringLiterals;
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -24,7 +26,7 @@ QString missingPrograms(const QStringList &programs)
             missing.append(program);
     }
     return missing.isEmpty() ? QString()
-                             : missing.join(u", "_s) + u": missing; scripts/install-deps.sh "
+                             : missing.join(u", "_s) + u": missing; scripts/install-deps.sh test "
                                                        "installs them"_s;
 }
 
@@ -67,7 +69,9 @@ bool XSession::start()
     // Other X servers starting on the machine at the same moment can make a start fail; a
     // fresh try goes on another display.
     for (int attempt = 1; attempt <= 3; ++attempt) {
-        if (startServer() && startWindowManager())
+        const bool serving = startServer();
+        m_windowManagerFailed = serving && !startWindowManager();
+        if (serving && !m_windowManagerFailed)
             return true;
         qInfo().noquote() << "Starting an X session, try" << attempt << "failed:" << m_error;
         m_windowManager.reset();
@@ -119,6 +123,8 @@ bool XSession::startWindowManager()
 {
     if (m_windowManagerKind == WindowManager::None)
         return true;
+    if (m_windowManagerKind == WindowManager::Mutter)
+        return startMutter();
     m_windowManager = std::make_unique<ChildProcess>();
     m_windowManager->setProcessEnvironment(environment());
     m_windowManager->setProcessChannelMode(QProcess::MergedChannels);
@@ -138,6 +144,40 @@ bool XSession::startWindowManager()
                       .arg(m_display, m_windowManager->errorString(),
                            QString::fromLocal8Bit(m_windowManager->readAll()),
                            QString::fromLocal8Bit(m_server->readAllStandardError()));
+        return false;
+    }
+    return true;
+}
+
+bool XSession::startMutter()
+{
+    // GNOME's session attaches modal dialogs to their window; mutter alone does not. Its
+    // settings come from a file in the test's home, not from the desktop's settings service.
+    const QString settings = m_home.path() + u"/.config/glib-2.0/settings"_s;
+    QFile keyfile(settings + u"/keyfile"_s);
+    if (!QDir().mkpath(settings) || !keyfile.open(QIODevice::WriteOnly) ||
+        keyfile.write("[org/gnome/mutter]\nattach-modal-dialogs=true\n") < 0 || !keyfile.flush()) {
+        m_error = u"cannot write mutter's settings: "_s + keyfile.errorString();
+        return false;
+    }
+    QProcessEnvironment environment = this->environment();
+    environment.insert(u"GSETTINGS_BACKEND"_s, u"keyfile"_s);
+    m_windowManager = std::make_unique<ChildProcess>();
+    m_windowManager->setProcessEnvironment(environment);
+    m_windowManager->setProcessChannelMode(QProcess::MergedChannels);
+    m_windowManager->start(u"mutter"_s, {u"--x11"_s, u"--replace"_s, u"--sm-disable"_s});
+    // The only window manager on our server names itself.
+    const bool managing = QTest::qWaitFor(
+        [&] {
+            QByteArray named;
+            return m_windowManager->state() == QProcess::NotRunning ||
+                   (run(u"wmctrl"_s, {u"-m"_s}, &named) && named.contains("Name: Mutter"));
+        },
+        deadlineMs);
+    if (!managing || m_windowManager->state() == QProcess::NotRunning) {
+        m_error = u"mutter did not start on %1: %2 %3"_s.arg(
+            m_display, m_windowManager->errorString(),
+            QString::fromLocal8Bit(m_windowManager->readAll()));
         return false;
     }
     return true;

@@ -32,8 +32,10 @@ public:
 // windows.
 class XSession {
 public:
-    // Without a window manager, keys go to the window that has been given the input focus.
-    enum class WindowManager { Openbox, None };
+    // GNOME's mutter runs as GNOME's session sets it up, with modal dialogs attached to their
+    // window. Without a window manager, keys go to the window that has been given the input
+    // focus.
+    enum class WindowManager { Openbox, Mutter, None };
 
     // The screen's size in pixels.
     explicit XSession(QSize screen = QSize(1280, 1024),
@@ -42,10 +44,12 @@ public:
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
 
-    // Starts Xvfb on a free display, then openbox, and waits until both serve; on failure
-    // returns false with the reason in error().
+    // Starts Xvfb on a free display, then the window manager, and waits until both serve; on
+    // failure returns false with the reason in error().
     bool start();
     QString error() const { return m_error; }
+    // After a failed start(): the X server served, the window manager did not.
+    bool windowManagerFailed() const { return m_windowManagerFailed; }
 
     // After start(): the environment for a program shown on this display, with a home and
     // settings of its own.
@@ -76,10 +80,12 @@ public:
 private:
     bool startServer();
     bool startWindowManager();
+    bool startMutter();
 
     QSize m_screen;
     WindowManager m_windowManagerKind;
     QString m_error;
+    bool m_windowManagerFailed = false;
     QString m_display;
     TestHome m_home;
     // In this order, so that the window manager ends before the server it is a client of.
