@@ -88,10 +88,15 @@ void text_decoding::picksEncoding_data()
         << bytes("caf\xc3\xa9") << charsetHeader("no-such-thing") << QStringLiteral("café");
     QTest::newRow("header charset ISO-8859-16")
         << bytes("caf\xc3\xa9") << charsetHeader("iso-8859-16") << QStringLiteral("cafĂ©");
-    QTest::newRow("header charset of the replacement encoding is ignored")
-        << bytes("caf\xc3\xa9") << charsetHeader("iso-2022-kr") << QStringLiteral("café");
-    QTest::newRow("header charset x-user-defined is ignored")
-        << bytes("caf\xc3\xa9") << charsetHeader("x-user-defined") << QStringLiteral("café");
+    QTest::newRow("header charset of the replacement encoding")
+        << bytes("caf\xc3\xa9") << charsetHeader("iso-2022-kr") << QStringLiteral("\uFFFD");
+    QTest::newRow("header charset of the replacement encoding, empty document")
+        << QByteArray() << charsetHeader("hz-gb-2312") << QString();
+    QTest::newRow("byte-order mark beats the replacement encoding")
+        << bytes("\xef\xbb\xbf\xc3\xa9") << charsetHeader("iso-2022-cn") << QStringLiteral("é");
+    QTest::newRow("header charset x-user-defined")
+        << bytes("caf\xc3\xa9\x80\xff") << charsetHeader("x-user-defined")
+        << QStringLiteral("caf\uF7C3\uF7A9\uF780\uF7FF");
     QTest::newRow("unknown header charset falls to meta")
         << "<meta charset=koi8-r>" + koi8Word << charsetHeader("bogus")
         << QStringLiteral("<meta charset=koi8-r>") + word;
