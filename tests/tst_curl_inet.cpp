@@ -281,6 +281,11 @@ void curl_inet::fetchesDocument_data()
                                << at("/nul",
                                      HttpReply::document(QByteArray("a\0\0b\0", 5), "text/plain"))
                                << QString::fromUtf8("a\0\0b\0", 5);
+    QTest::newRow("Content-Type twice, the second without a charset")
+        << "{server}/page"
+        << at("/page", HttpReply::document(helloKoi8, "text/plain; charset=koi8-r")
+                           .header("Content-Type", "text/plain"))
+        << QString::fromUtf8(helloUtf8);
     QTest::newRow("charset that does not exist")
         << "{server}/page"
         << at("/page", HttpReply::document("caf\xc3\xa9", "text/html; charset=x-no-such-charset"))
