@@ -336,6 +336,17 @@ void curl_inet::fetchesDocument_data()
                            .header("Content-Encoding", "gzip")
                            .drip(1, 2ms))
         << "<p>one two</p>";
+    QTest::newRow("gzip, then zero bytes")
+        << "{server}/page"
+        << at("/page", HttpReply::document(gzipped(page) + QByteArray(1000, '\0'))
+                           .header("Content-Encoding", "gzip"))
+        << text;
+    QTest::newRow("gzip, then zero bytes, a byte at a time")
+        << "{server}/page"
+        << at("/page", HttpReply::document(gzipped("<p>one") + QByteArray(3, '\0'))
+                           .header("Content-Encoding", "gzip")
+                           .drip(1, 2ms))
+        << "<p>one";
     QTest::newRow("file:") << "{file}" << Routes{} << "<p>from a file</p>";
     QTest::newRow("password in URL")
         << QStringLiteral("http://user:%1@127.0.0.1:{port}/page").arg(QLatin1String(password))
@@ -458,6 +469,16 @@ void curl_inet::reportsFailure_data()
     QTest::newRow("gzip, then one stray byte")
         << "{server}/page"
         << at("/page", HttpReply::document(gzipped(page) + "x").header("Content-Encoding", "gzip"))
+        << 0LL << "The server sent damaged compressed data";
+    QTest::newRow("gzip, then zero bytes and a stray byte")
+        << "{server}/page"
+        << at("/page", HttpReply::document(gzipped(page) + QByteArray(8, '\0') + "x")
+                           .header("Content-Encoding", "gzip"))
+        << 0LL << "The server sent damaged compressed data";
+    QTest::newRow("gzip, then zero bytes and another member")
+        << "{server}/page"
+        << at("/page", HttpReply::document(gzipped(page) + QByteArray(1, '\0') + gzipped(page))
+                           .header("Content-Encoding", "gzip"))
         << 0LL << "The server sent damaged compressed data";
     QTest::newRow("gzip, its second member cut short")
         << "{server}/page"
