@@ -94,6 +94,9 @@ void text_decoding::picksEncoding_data()
         << QByteArray() << charsetHeader("hz-gb-2312") << QString();
     QTest::newRow("byte-order mark beats the replacement encoding")
         << bytes("\xef\xbb\xbf\xc3\xa9") << charsetHeader("iso-2022-cn") << QStringLiteral("é");
+    QTest::newRow("meta naming the replacement encoding")
+        << "<meta charset=iso-2022-kr>" + koi8Word << QByteArray("text/html")
+        << QStringLiteral("\uFFFD");
     QTest::newRow("header charset x-user-defined")
         << bytes("caf\xc3\xa9\x80\xff") << charsetHeader("x-user-defined")
         << QStringLiteral("caf\uF7C3\uF7A9\uF780\uF7FF");
@@ -305,6 +308,8 @@ void text_decoding::readsLateMetaDeclarations_data()
     QTest::newRow("UTF-16 label means UTF-8")
         << utf16 + bytes("caf\xc3\xa9 \x80") << html
         << QString::fromLatin1(utf16) + QStringLiteral("café \uFFFD");
+    QTest::newRow("replacement encoding after the first 1024 bytes")
+        << licence + "<meta charset=csiso2022kr>" + koi8Word << html << QStringLiteral("\uFFFD");
     const QByteArray userDefined = licence + "<meta charset=x-user-defined>";
     QTest::newRow("x-user-defined means windows-1252")
         << userDefined + bytes("caf\xc3\xa9") << html
