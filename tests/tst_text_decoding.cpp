@@ -148,6 +148,8 @@ void text_decoding::readsMetaDeclarations_data()
         << QByteArray("<meta charset=koi8-r>") << QByteArray("html") << true;
     QTest::newRow("unknown content type")
         << QByteArray("<meta charset=koi8-r>") << QByteArray("unknown/unknown") << true;
+    QTest::newRow("any type, */*")
+        << QByteArray("<meta charset=koi8-r>") << QByteArray("*/*") << true;
     QTest::newRow("XHTML") << QByteArray("<meta charset=koi8-r>")
                            << QByteArray("application/xhtml+xml") << true;
     QTest::newRow("plain text ignores meta")

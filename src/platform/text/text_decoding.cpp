@@ -15,9 +15,10 @@ namespace {
 
 bool mayDeclareCharsetInMarkup(const QByteArray &essence)
 {
-    // Browsers sniff documents of unknown type too, so those may well be HTML.
+    // Browsers sniff documents of unknown type too (no type, or only "*/*"), so those may well be
+    // HTML.
     return essence.isEmpty() || essence == "text/html" || essence == "application/xhtml+xml" ||
-           essence == "unknown/unknown" || essence == "application/unknown" || essence == "*/*";
+           essence == "unknown/unknown" || essence == "application/unknown";
 }
 
 // Qt's UTF-16 decoders pass unpaired surrogates through; browsers show U+FFFD for them.
