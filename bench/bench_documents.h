@@ -11,3 +11,6 @@ QByteArray multiLineHtml(qsizetype bytes);
 QByteArray singleLineHtml(qsizetype bytes);
 // Russian text in windows-1251, CR LF line ends.
 QByteArray cyrillicHtml(qsizetype bytes);
+// Japanese in Shift_JIS and Korean in EUC-KR, LF line ends, every sequence valid.
+QByteArray japaneseHtml(qsizetype bytes);
+QByteArray koreanHtml(qsizetype bytes);

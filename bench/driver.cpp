@@ -59,6 +59,10 @@ QList<Case> makeCases()
         {u"10 MB, windows-1251"_s, "/cp1251-10",
          HttpReply::document(cyrillicHtml(10 * MiB), "text/html; charset=windows-1251"),
          "windows-1251"},
+        {u"10 MB, Shift_JIS"_s, "/shift-jis-10",
+         HttpReply::document(japaneseHtml(10 * MiB), "text/html; charset=shift_jis"), "shift_jis"},
+        {u"10 MB, EUC-KR"_s, "/euc-kr-10",
+         HttpReply::document(koreanHtml(10 * MiB), "text/html; charset=euc-kr"), "euc-kr"},
         {u"10 MB, gzip"_s, "/gzip-10",
          HttpReply::document(gzipped(html10), utf8).header("Content-Encoding", "gzip"), "utf-8"},
     };

@@ -283,6 +283,11 @@ void curl_inet::fetchesDocument_data()
                                << at("/nul",
                                      HttpReply::document(QByteArray("a\0\0b\0", 5), "text/plain"))
                                << QString::fromUtf8("a\0\0b\0", 5);
+    QTest::newRow("Content-Type twice, the second without a charset")
+        << "{server}/page"
+        << at("/page", HttpReply::document(helloKoi8, "text/plain; charset=koi8-r")
+                           .header("Content-Type", "text/plain"))
+        << QString::fromUtf8(helloUtf8);
     QTest::newRow("charset that does not exist")
         << "{server}/page"
         << at("/page", HttpReply::document("caf\xc3\xa9", "text/html; charset=x-no-such-charset"))
@@ -333,6 +338,17 @@ void curl_inet::fetchesDocument_data()
                            .header("Content-Encoding", "gzip")
                            .drip(1, 2ms))
         << "<p>one two</p>";
+    QTest::newRow("gzip, then zero bytes")
+        << "{server}/page"
+        << at("/page", HttpReply::document(gzipped(page) + QByteArray(1000, '\0'))
+                           .header("Content-Encoding", "gzip"))
+        << text;
+    QTest::newRow("gzip, then zero bytes, a byte at a time")
+        << "{server}/page"
+        << at("/page", HttpReply::document(gzipped("<p>one") + QByteArray(3, '\0'))
+                           .header("Content-Encoding", "gzip")
+                           .drip(1, 2ms))
+        << "<p>one";
     QTest::newRow("file:") << "{file}" << Routes{} << "<p>from a file</p>";
     QTest::newRow("password in URL")
         << QStringLiteral("http://user:%1@127.0.0.1:{port}/page").arg(QLatin1String(password))
@@ -455,6 +471,16 @@ void curl_inet::reportsFailure_data()
     QTest::newRow("gzip, then one stray byte")
         << "{server}/page"
         << at("/page", HttpReply::document(gzipped(page) + "x").header("Content-Encoding", "gzip"))
+        << 0LL << "The server sent damaged compressed data";
+    QTest::newRow("gzip, then zero bytes and a stray byte")
+        << "{server}/page"
+        << at("/page", HttpReply::document(gzipped(page) + QByteArray(8, '\0') + "x")
+                           .header("Content-Encoding", "gzip"))
+        << 0LL << "The server sent damaged compressed data";
+    QTest::newRow("gzip, then zero bytes and another member")
+        << "{server}/page"
+        << at("/page", HttpReply::document(gzipped(page) + QByteArray(1, '\0') + gzipped(page))
+                           .header("Content-Encoding", "gzip"))
         << 0LL << "The server sent damaged compressed data";
     QTest::newRow("gzip, its second member cut short")
         << "{server}/page"

@@ -1,3 +1,4 @@
+#include "platform/text/encoding_labels.h"
 #include "platform/text/text_decoding.h"
 
 #include <QtTest>
@@ -75,6 +76,11 @@ private slots:
     void gb18030();
     void gb18030FourBytes();
     void big5();
+    void japanese_data();
+    void japanese();
+    void shiftJis();
+    void eucKr();
+    void labels();
 };
 
 void tst_EncodingIndexes::singleByte_data()
@@ -188,6 +194,96 @@ void tst_EncodingIndexes::big5()
                       pair != pairs.end() ? pair->second : expectedText(index, pointer, bytes[1])});
     }
     const QStringList found = differences("big5", cases);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+}
+
+void tst_EncodingIndexes::japanese_data()
+{
+    QTest::addColumn<QByteArray>("label");
+    QTest::addColumn<QString>("indexName");
+    QTest::addColumn<QByteArray>("prefix"); // what comes before each two-byte sequence
+    QTest::addColumn<int>("firstByte");     // of both bytes, where pointer 0 lies
+    QTest::addColumn<QByteArray>("suffix");
+
+    QTest::newRow("EUC-JP, jis0208")
+        << QByteArray("euc-jp") << u"jis0208"_s << QByteArray() << 0xa1 << QByteArray();
+    QTest::newRow("EUC-JP, jis0212 after 0x8F")
+        << QByteArray("euc-jp") << u"jis0212"_s << QByteArray("\x8f") << 0xa1 << QByteArray();
+    QTest::newRow("ISO-2022-JP, jis0208 after ESC $ B")
+        << QByteArray("iso-2022-jp") << u"jis0208"_s << QByteArray("\x1b$B") << 0x21
+        << QByteArray("\x1b(B");
+}
+
+// Every sequence of two bytes from 94 by 94, a pointer the index lacks being U+FFFD.
+void tst_EncodingIndexes::japanese()
+{
+    QFETCH(QByteArray, label);
+    QFETCH(QString, indexName);
+    QFETCH(QByteArray, prefix);
+    QFETCH(int, firstByte);
+    QFETCH(QByteArray, suffix);
+
+    const std::map<int, char32_t> index = readIndex(indexName);
+    QList<std::pair<QByteArray, QString>> cases;
+    for (int pointer = 0; pointer < 94 * 94; ++pointer) {
+        const char bytes[] = {char(pointer / 94 + firstByte), char(pointer % 94 + firstByte)};
+        cases.append(
+            {prefix + QByteArray(bytes, 2) + suffix, expectedText(index, pointer, '\x80')});
+    }
+    const QStringList found = differences(label, cases);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+}
+
+// Every two-byte sequence: lead 0x81-0x9F or 0xE0-0xFC, trail 0x40-0x7E or 0x80-0xFC. The
+// rows jis0208 leaves for user-defined characters are the Private Use Area.
+void tst_EncodingIndexes::shiftJis()
+{
+    const std::map<int, char32_t> index = readIndex(u"jis0208"_s);
+    QList<std::pair<QByteArray, QString>> cases;
+    for (int pointer = 0; pointer < 60 * 188; ++pointer) {
+        const int lead = pointer / 188;
+        const int trail = pointer % 188;
+        const char bytes[] = {char(lead + (lead < 0x1f ? 0x81 : 0xc1)),
+                              char(trail + (trail < 0x3f ? 0x40 : 0x41))};
+        QString expected = expectedText(index, pointer, bytes[1]);
+        if (pointer >= 8836 && pointer <= 10715)
+            expected = QChar(0xe000 - 8836 + pointer);
+        cases.append({QByteArray(bytes, 2), expected});
+    }
+    const QStringList found = differences("shift_jis", cases);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+}
+
+// Every two-byte sequence: lead 0x81-0xFE, trail 0x41-0xFE.
+void tst_EncodingIndexes::eucKr()
+{
+    const std::map<int, char32_t> index = readIndex(u"euc-kr"_s);
+    QList<std::pair<QByteArray, QString>> cases;
+    for (int pointer = 0; pointer < 126 * 190; ++pointer) {
+        const char bytes[] = {char(pointer / 190 + 0x81), char(pointer % 190 + 0x41)};
+        cases.append({QByteArray(bytes, 2), expectedText(index, pointer, bytes[1])});
+    }
+    const QStringList found = differences("euc-kr", cases);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+}
+
+// Every label of every encoding names that encoding.
+void tst_EncodingIndexes::labels()
+{
+    QFile file(QStringLiteral(QUIBBET_ENCODING_DATA "/encodings.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList found;
+    for (const QJsonValue &group : QJsonDocument::fromJson(file.readAll()).array()) {
+        for (const QJsonValue &encoding : group[u"encodings"_s].toArray()) {
+            const QString name = encoding[u"name"_s].toString();
+            for (const QJsonValue &label : encoding[u"labels"_s].toArray()) {
+                const TextEncoding *named = encodingForLabel(label.toString().toLatin1());
+                if (!named || QLatin1String(named->name) != name)
+                    found << u"%1: %2"_s.arg(label.toString(),
+                                             named ? QLatin1String(named->name) : "nothing"_L1);
+            }
+        }
+    }
     QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
 }
 

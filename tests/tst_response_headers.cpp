@@ -36,6 +36,10 @@ void tst_ResponseHeaders::readsFinalHead_data()
     QTest::newRow("codings listed twice")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\ncontent-encoding: br\r\n\r\n")
         << 200 << QByteArray("OK") << QByteArray() << QByteArray("gzip,br");
+    QTest::newRow("Content-Type twice, the second folded")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: " + koi8 +
+                      "\r\ncontent-type: text/plain;\r\n level=1\r\n\r\n")
+        << 200 << QByteArray("OK") << QByteArray(koi8 + ", text/plain; level=1") << QByteArray();
     QTest::newRow("interim 100, then the final head")
         << QByteArray("HTTP/1.1 100 Continue\r\nContent-Type: " + koi8 +
                       "\r\n\r\nHTTP/1.1 200 OK\r\nContent-Encoding: br\r\n\r\n")

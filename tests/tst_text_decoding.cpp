@@ -88,10 +88,18 @@ void text_decoding::picksEncoding_data()
         << bytes("caf\xc3\xa9") << charsetHeader("no-such-thing") << QStringLiteral("café");
     QTest::newRow("header charset ISO-8859-16")
         << bytes("caf\xc3\xa9") << charsetHeader("iso-8859-16") << QStringLiteral("cafĂ©");
-    QTest::newRow("header charset of the replacement encoding is ignored")
-        << bytes("caf\xc3\xa9") << charsetHeader("iso-2022-kr") << QStringLiteral("café");
-    QTest::newRow("header charset x-user-defined is ignored")
-        << bytes("caf\xc3\xa9") << charsetHeader("x-user-defined") << QStringLiteral("café");
+    QTest::newRow("header charset of the replacement encoding")
+        << bytes("caf\xc3\xa9") << charsetHeader("iso-2022-kr") << QStringLiteral("\uFFFD");
+    QTest::newRow("header charset of the replacement encoding, empty document")
+        << QByteArray() << charsetHeader("hz-gb-2312") << QString();
+    QTest::newRow("byte-order mark beats the replacement encoding")
+        << bytes("\xef\xbb\xbf\xc3\xa9") << charsetHeader("iso-2022-cn") << QStringLiteral("é");
+    QTest::newRow("meta naming the replacement encoding")
+        << "<meta charset=iso-2022-kr>" + koi8Word << QByteArray("text/html")
+        << QStringLiteral("\uFFFD");
+    QTest::newRow("header charset x-user-defined")
+        << bytes("caf\xc3\xa9\x80\xff") << charsetHeader("x-user-defined")
+        << QStringLiteral("caf\uF7C3\uF7A9\uF780\uF7FF");
     QTest::newRow("unknown header charset falls to meta")
         << "<meta charset=koi8-r>" + koi8Word << charsetHeader("bogus")
         << QStringLiteral("<meta charset=koi8-r>") + word;
@@ -140,6 +148,8 @@ void text_decoding::readsMetaDeclarations_data()
         << QByteArray("<meta charset=koi8-r>") << QByteArray("html") << true;
     QTest::newRow("unknown content type")
         << QByteArray("<meta charset=koi8-r>") << QByteArray("unknown/unknown") << true;
+    QTest::newRow("any type, */*")
+        << QByteArray("<meta charset=koi8-r>") << QByteArray("*/*") << true;
     QTest::newRow("XHTML") << QByteArray("<meta charset=koi8-r>")
                            << QByteArray("application/xhtml+xml") << true;
     QTest::newRow("plain text ignores meta")
@@ -300,6 +310,8 @@ void text_decoding::readsLateMetaDeclarations_data()
     QTest::newRow("UTF-16 label means UTF-8")
         << utf16 + bytes("caf\xc3\xa9 \x80") << html
         << QString::fromLatin1(utf16) + QStringLiteral("café \uFFFD");
+    QTest::newRow("replacement encoding after the first 1024 bytes")
+        << licence + "<meta charset=csiso2022kr>" + koi8Word << html << QStringLiteral("\uFFFD");
     const QByteArray userDefined = licence + "<meta charset=x-user-defined>";
     QTest::newRow("x-user-defined means windows-1252")
         << userDefined + bytes("caf\xc3\xa9") << html

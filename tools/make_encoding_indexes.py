@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Makes src/platform/text/encoding_indexes.{h,cpp}: the tables the decoders of the single-byte
-encodings, gb18030 and Big5 read, from the Encoding Standard's index files kept in
-tests/data/whatwg-encoding/. Run from anywhere: python3 tools/make_encoding_indexes.py"""
+encodings, gb18030, Big5, the Japanese encodings and EUC-KR read, from the Encoding Standard's
+index files kept in tests/data/whatwg-encoding/. Run from anywhere:
+python3 tools/make_encoding_indexes.py"""
 
 import json
 import pathlib
@@ -39,6 +40,37 @@ NOTICE = """\
 
 GB18030_POINTERS = 126 * 190
 BIG5_POINTERS = 126 * 157
+# Shift_JIS reaches the furthest into jis0208: lead 0xFC, trail 0xFC.
+JIS0208_POINTERS = (0xFC - 0xC1 + 1) * 188
+JIS0212_POINTERS = 94 * 94
+EUC_KR_POINTERS = 126 * 190
+
+# The two-byte indexes that hold only characters of the BMP: name, C++ name, pointers, and how
+# a pointer is made, for the header's comment.
+BMP_INDEXES = [
+    (
+        "jis0208",
+        "jis0208Index",
+        JIS0208_POINTERS,
+        "jis0208's characters by pointer: (lead - 0xA1) * 94 + trail - 0xA1 in EUC-JP and\n"
+        "// ISO-2022-JP (from 0x21 there), (lead - (lead < 0xA0 ? 0x81 : 0xC1)) * 188 + trail -\n"
+        "// (trail < 0x7F ? 0x40 : 0x41) in Shift_JIS; 0 where the index has none.",
+    ),
+    (
+        "jis0212",
+        "jis0212Index",
+        JIS0212_POINTERS,
+        "jis0212's characters by pointer, (lead - 0xA1) * 94 + trail - 0xA1 after EUC-JP's 0x8F;\n"
+        "// 0 where the index has none.",
+    ),
+    (
+        "euc-kr",
+        "eucKrIndex",
+        EUC_KR_POINTERS,
+        "EUC-KR's characters by pointer, (lead - 0x81) * 190 + trail - 0x41; 0 where the index\n"
+        "// has none.",
+    ),
+]
 
 
 def read_index(name):
@@ -109,6 +141,13 @@ def main():
         "extern const char32_t big5Index[big5IndexSize];",
         "",
     ]
+    for _, variable, size, comment in BMP_INDEXES:
+        header += [
+            f"// {comment}",
+            f"constexpr int {variable}Size = {size};",
+            f"extern const char16_t {variable}[{variable}Size];",
+            "",
+        ]
     (OUT / "encoding_indexes.h").write_text("\n".join(header), encoding="utf-8")
 
     source = [NOTICE, '#include "platform/text/encoding_indexes.h"', "", "// clang-format off", ""]
@@ -138,7 +177,15 @@ def main():
     assert max(big5) < BIG5_POINTERS
     source.append("const char32_t big5Index[big5IndexSize] = {")
     source.append(table([big5.get(p, 0) for p in range(BIG5_POINTERS)], 10, 5))
-    source += ["};", "", "// clang-format on", ""]
+    source += ["};", ""]
+
+    for name, variable, size, _ in BMP_INDEXES:
+        index = read_index(name)
+        assert max(index) < size and max(index.values()) <= 0xFFFF
+        source.append(f"const char16_t {variable}[{variable}Size] = {{")
+        source.append(table([index.get(p, 0) for p in range(size)], 12, 4))
+        source += ["};", ""]
+    source += ["// clang-format on", ""]
     (OUT / "encoding_indexes.cpp").write_text("\n".join(source), encoding="utf-8")
 
 

@@ -1,5 +1,7 @@
 #include "platform/text/content_type.h"
 
+#include <QList>
+
 #include <cstring>
 
 namespace {
@@ -67,9 +69,14 @@ QByteArray readQuotedString(QByteArrayView header, qsizetype &pos)
     return value;
 }
 
-} // namespace
+// One type of a Content-Type header.
+struct MimeType {
+    QByteArray essence; // empty when malformed
+    QByteArray charset;
+    bool hasCharset = false; // an empty quoted charset counts too, and names no encoding
+};
 
-ContentType parseContentType(QByteArrayView header)
+MimeType parseMimeType(QByteArrayView header)
 {
     while (!header.isEmpty() && isHttpWhitespace(header.front()))
         header = header.sliced(1);
@@ -85,10 +92,9 @@ ContentType parseContentType(QByteArrayView header)
     if (!isToken(subtype))
         return {};
 
-    ContentType result;
+    MimeType result;
     result.essence = (header.first(slash).toByteArray() + '/' + subtype.toByteArray()).toLower();
 
-    bool haveCharset = false;
     qsizetype pos = semicolon;
     while (pos < header.size()) {
         ++pos; // past the ';'
@@ -119,11 +125,61 @@ ContentType parseContentType(QByteArrayView header)
         }
 
         // Like any parameter, only the first well-formed charset counts.
-        if (!haveCharset && name.compare("charset", Qt::CaseInsensitive) == 0 &&
+        if (!result.hasCharset && name.compare("charset", Qt::CaseInsensitive) == 0 &&
             isQuotableText(value)) {
             result.charset = value;
-            haveCharset = true;
+            result.hasCharset = true;
         }
+    }
+    return result;
+}
+
+// Splits the joined values of several headers at the commas that are not within quotes, and
+// takes the spaces and tabs off each.
+QList<QByteArrayView> splitHeaderValues(QByteArrayView values)
+{
+    QList<QByteArrayView> split;
+    qsizetype start = 0;
+    qsizetype pos = 0;
+    bool quoted = false;
+    for (; pos < values.size(); ++pos) {
+        const char c = values[pos];
+        if (quoted && c == '\\')
+            ++pos;
+        else if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && c == ',') {
+            split.append(values.sliced(start, pos - start));
+            start = pos + 1;
+        }
+    }
+    split.append(values.sliced(start, qMin(pos, values.size()) - start));
+    for (QByteArrayView &value : split) {
+        while (!value.isEmpty() && (value.front() == ' ' || value.front() == '\t'))
+            value = value.sliced(1);
+        while (!value.isEmpty() && (value.back() == ' ' || value.back() == '\t'))
+            value.chop(1);
+    }
+    return split;
+}
+
+} // namespace
+
+ContentType parseContentType(QByteArrayView header)
+{
+    ContentType result;
+    // The charset of the value that began the run of values of result's type, which a later
+    // value of that type without a charset of its own takes on.
+    QByteArray runCharset;
+    for (QByteArrayView value : splitHeaderValues(header)) {
+        const MimeType type = parseMimeType(value);
+        if (type.essence.isEmpty() || type.essence == "*/*")
+            continue;
+        if (type.essence != result.essence) {
+            result.essence = type.essence;
+            runCharset = type.charset;
+        }
+        result.charset = type.hasCharset ? type.charset : runCharset;
     }
     return result;
 }

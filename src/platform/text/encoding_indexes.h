@@ -53,3 +53,19 @@ extern const Gb18030Range gb18030Ranges[gb18030RangeCount];
 // 0 where the index has none.
 constexpr int big5IndexSize = 19782;
 extern const char32_t big5Index[big5IndexSize];
+
+// jis0208's characters by pointer: (lead - 0xA1) * 94 + trail - 0xA1 in EUC-JP and
+// ISO-2022-JP (from 0x21 there), (lead - (lead < 0xA0 ? 0x81 : 0xC1)) * 188 + trail -
+// (trail < 0x7F ? 0x40 : 0x41) in Shift_JIS; 0 where the index has none.
+constexpr int jis0208IndexSize = 11280;
+extern const char16_t jis0208Index[jis0208IndexSize];
+
+// jis0212's characters by pointer, (lead - 0xA1) * 94 + trail - 0xA1 after EUC-JP's 0x8F;
+// 0 where the index has none.
+constexpr int jis0212IndexSize = 8836;
+extern const char16_t jis0212Index[jis0212IndexSize];
+
+// EUC-KR's characters by pointer, (lead - 0x81) * 190 + trail - 0x41; 0 where the index
+// has none.
+constexpr int eucKrIndexSize = 23940;
+extern const char16_t eucKrIndex[eucKrIndexSize];

@@ -9,12 +9,9 @@ struct LabelledEncoding {
     const char *labels; // lower case, separated by single spaces
 };
 
-// The labels browsers accept, per encoding. The "replacement" encoding (which covers ISO-2022-KR,
-// ISO-2022-CN and HZ) has no decoder here, so its labels are left out and read as unknown. Where
-// ICU's converter of the same name differs from what browsers decode, the Qt name picks a closer
-// one: EUC-KR is read with Microsoft's extended code page 949.
+// The labels browsers accept, per encoding.
 const LabelledEncoding encodings[] = {
-    {{"UTF-8", Decoder::Qt, "UTF-8"},
+    {{"UTF-8", Decoder::Utf8},
      "unicode-1-1-utf-8 unicode11utf8 unicode20utf8 utf-8 utf8 x-unicode20utf8"},
     {{"IBM866", Decoder::SingleByte}, "866 cp866 csibm866 ibm866"},
     {{"ISO-8859-2", Decoder::SingleByte},
@@ -66,18 +63,22 @@ const LabelledEncoding encodings[] = {
      "chinese csgb2312 csiso58gb231280 gb2312 gb_2312 gb_2312-80 gbk iso-ir-58 x-gbk"},
     {{"gb18030", Decoder::Gb18030}, "gb18030"},
     {{"Big5", Decoder::Big5}, "big5 big5-hkscs cn-big5 csbig5 x-x-big5"},
-    {{"EUC-JP", Decoder::Qt, "EUC-JP"}, "cseucpkdfmtjapanese euc-jp x-euc-jp"},
-    {{"ISO-2022-JP", Decoder::Qt, "ISO-2022-JP"}, "csiso2022jp iso-2022-jp"},
-    {{"Shift_JIS", Decoder::Qt, "Shift_JIS"},
+    {{"EUC-JP", Decoder::EucJp}, "cseucpkdfmtjapanese euc-jp x-euc-jp"},
+    {{"ISO-2022-JP", Decoder::Iso2022Jp}, "csiso2022jp iso-2022-jp"},
+    {{"Shift_JIS", Decoder::ShiftJis},
      "csshiftjis ms932 ms_kanji shift-jis shift_jis sjis windows-31j x-sjis"},
-    {{"EUC-KR", Decoder::Qt, "windows-949"},
+    {{"EUC-KR", Decoder::EucKr},
      "cseuckr csksc56011987 euc-kr iso-ir-149 korean ks_c_5601-1987 ks_c_5601-1989 ksc5601 "
      "ksc_5601 windows-949"},
-    {{"UTF-16BE", Decoder::Qt, "UTF-16BE"}, "unicodefffe utf-16be"},
-    {{"UTF-16LE", Decoder::Qt, "UTF-16LE"},
+    {{"UTF-16BE", Decoder::Utf16BE}, "unicodefffe utf-16be"},
+    {{"UTF-16LE", Decoder::Utf16LE},
      "csunicode iso-10646-ucs-2 ucs-2 unicode unicodefeff utf-16 utf-16le"},
-    // Only ever meant in a <meta>, where it stands for windows-1252.
-    {{"x-user-defined", Decoder::None}, "x-user-defined"},
+    // ISO-2022-KR, ISO-2022-CN and HZ, which can smuggle markup past a filter that reads them
+    // as ASCII, so browsers show nothing of them.
+    {{"replacement", Decoder::Replacement},
+     "csiso2022kr hz-gb-2312 iso-2022-cn iso-2022-cn-ext iso-2022-kr replacement"},
+    // A <meta> naming it means windows-1252.
+    {{"x-user-defined", Decoder::XUserDefined}, "x-user-defined"},
 };
 
 } // namespace

@@ -1,43 +1,12 @@
 #include "platform/text/index_decoders.h"
 
+#include "platform/text/decoder_output.h"
 #include "platform/text/encoding_indexes.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-constexpr char16_t replacement = 0xFFFD;
-
-// Writes one code point and returns where the next goes.
-char16_t *put(char16_t *out, char32_t codePoint)
-{
-    if (codePoint < 0x10000) {
-        *out = char16_t(codePoint);
-        return out + 1;
-    }
-    out[0] = QChar::highSurrogate(codePoint);
-    out[1] = QChar::lowSurrogate(codePoint);
-    return out + 2;
-}
-
-// No encoding here turns a byte into more than one UTF-16 unit, so the text never needs more
-// room than the document has bytes.
-struct Output {
-    explicit Output(qsizetype bytes)
-        : text(bytes, Qt::Uninitialized)
-        , begin(reinterpret_cast<char16_t *>(text.data()))
-    {
-    }
-    QString finish(const char16_t *end)
-    {
-        text.truncate(end - begin);
-        return std::move(text);
-    }
-
-    QString text;
-    char16_t *const begin;
-};
 
 // The code point of a four-byte gb18030 sequence, or 0 for none.
 char32_t gb18030RangesCodePoint(std::uint32_t pointer)
@@ -74,7 +43,7 @@ QString decodeDoubleByte(QByteArrayView bytes, char16_t byte80, ReadSequence rea
 {
     const auto *in = reinterpret_cast<const uchar *>(bytes.data());
     const qsizetype size = bytes.size();
-    Output output(size);
+    DecoderOutput output(size);
     char16_t *out = output.begin;
     qsizetype i = 0;
     while (i < size) {
@@ -83,10 +52,10 @@ QString decodeDoubleByte(QByteArrayView bytes, char16_t byte80, ReadSequence rea
             *out++ = lead;
             ++i;
         } else if (!isLead(lead)) {
-            *out++ = lead == 0x80 ? byte80 : replacement;
+            *out++ = lead == 0x80 ? byte80 : replacementCharacter;
             ++i;
         } else if (i + 1 == size) {
-            *out++ = replacement;
+            *out++ = replacementCharacter;
             ++i;
         } else {
             i += readSequence(in + i, size - i, out);
@@ -112,7 +81,7 @@ std::optional<QString> decodeSingleByte(QByteArrayView bytes, const char *encodi
         characters[byte] = char16_t(byte);
     std::copy(index->characters, index->characters + 0x80, characters + 0x80);
 
-    Output output(bytes.size());
+    DecoderOutput output(bytes.size());
     const auto *in = reinterpret_cast<const uchar *>(bytes.data());
     for (qsizetype i = 0; i < bytes.size(); ++i)
         output.begin[i] = characters[in[i]];
@@ -127,45 +96,68 @@ QString decodeGb18030(QByteArrayView bytes)
             if (isDigit(second)) {
                 // A four-byte sequence cut short by the end is one error.
                 if (available == 2 || (isLead(in[2]) && available == 3)) {
-                    *out++ = replacement;
+                    *out++ = replacementCharacter;
                     return available;
                 }
                 // Anything but a full four-byte sequence is an error, and everything after the
                 // first byte is read again.
                 if (!isLead(in[2]) || !isDigit(in[3])) {
-                    *out++ = replacement;
+                    *out++ = replacementCharacter;
                     return qsizetype(1);
                 }
                 const std::uint32_t pointer = (in[0] - 0x81) * 12600 + (second - 0x30) * 1260 +
                                               (in[2] - 0x81) * 10 + (in[3] - 0x30);
                 const char32_t codePoint = gb18030RangesCodePoint(pointer);
-                out = put(out, codePoint ? codePoint : replacement);
+                out = put(out, codePoint ? codePoint : replacementCharacter);
                 return qsizetype(4);
             }
             char16_t character = 0;
             if ((second >= 0x40 && second <= 0x7e) || (second >= 0x80 && second <= 0xfe))
                 character =
                     gb18030Index[(in[0] - 0x81) * 190 + second - (second < 0x7f ? 0x40 : 0x41)];
-            *out++ = character ? character : replacement;
+            *out++ = character ? character : replacementCharacter;
             return qsizetype(character || second >= 0x80 ? 2 : 1);
         });
 }
 
 QString decodeBig5(QByteArrayView bytes)
 {
-    return decodeDoubleByte(bytes, replacement, [](const uchar *in, qsizetype, char16_t *&out) {
-        const uchar trail = in[1];
-        int pointer = -1;
-        if ((trail >= 0x40 && trail <= 0x7e) || (trail >= 0xa1 && trail <= 0xfe))
-            pointer = (in[0] - 0x81) * 157 + trail - (trail < 0x7f ? 0x40 : 0x62);
-        // Four pointers stand for a letter with a combining mark, which the index can't hold.
-        if (pointer == 1133 || pointer == 1135 || pointer == 1164 || pointer == 1166) {
-            *out++ = pointer < 1164 ? 0x00CA : 0x00EA;
-            *out++ = pointer == 1133 || pointer == 1164 ? 0x0304 : 0x030C;
-            return qsizetype(2);
-        }
-        const char32_t codePoint = pointer >= 0 ? big5Index[pointer] : 0;
-        out = put(out, codePoint ? codePoint : replacement);
-        return qsizetype(codePoint || trail >= 0x80 ? 2 : 1);
-    });
+    return decodeDoubleByte(
+        bytes, replacementCharacter, [](const uchar *in, qsizetype, char16_t *&out) {
+            const uchar trail = in[1];
+            int pointer = -1;
+            if ((trail >= 0x40 && trail <= 0x7e) || (trail >= 0xa1 && trail <= 0xfe))
+                pointer = (in[0] - 0x81) * 157 + trail - (trail < 0x7f ? 0x40 : 0x62);
+            // Four pointers stand for a letter with a combining mark, which the index can't hold.
+            if (pointer == 1133 || pointer == 1135 || pointer == 1164 || pointer == 1166) {
+                *out++ = pointer < 1164 ? 0x00CA : 0x00EA;
+                *out++ = pointer == 1133 || pointer == 1164 ? 0x0304 : 0x030C;
+                return qsizetype(2);
+            }
+            const char32_t codePoint = pointer >= 0 ? big5Index[pointer] : 0;
+            out = put(out, codePoint ? codePoint : replacementCharacter);
+            return qsizetype(codePoint || trail >= 0x80 ? 2 : 1);
+        });
+}
+
+QString decodeEucKr(QByteArrayView bytes)
+{
+    return decodeDoubleByte(
+        bytes, replacementCharacter, [](const uchar *in, qsizetype, char16_t *&out) {
+            const uchar trail = in[1];
+            const char16_t character = trail >= 0x41 && trail <= 0xfe
+                                           ? eucKrIndex[(in[0] - 0x81) * 190 + trail - 0x41]
+                                           : 0;
+            *out++ = character ? character : replacementCharacter;
+            return qsizetype(character || trail >= 0x80 ? 2 : 1);
+        });
+}
+
+QString decodeXUserDefined(QByteArrayView bytes)
+{
+    DecoderOutput output(bytes.size());
+    const auto *in = reinterpret_cast<const uchar *>(bytes.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        output.begin[i] = in[i] < 0x80 ? char16_t(in[i]) : char16_t(0xf700 + in[i]);
+    return output.finish(output.begin + bytes.size());
 }

@@ -9,6 +9,7 @@
 #include <zlib.h>
 #include <zstd.h>
 
+#include <algorithm>
 #include <array>
 #include <new>
 
@@ -80,10 +81,16 @@ private:
         m_stream.avail_in = static_cast<uInt>(size);
         for (;;) {
             // Bytes after the end of a deflate stream are ignored, as browsers do. gzip is a
-            // series of members, each with its own header: whatever follows one must be another.
+            // series of members, each with its own header: whatever follows one must be another,
+            // or zero bytes to the end, which gzip itself takes as padding.
             if (m_ended) {
                 if (!m_gzip || m_stream.avail_in == 0)
                     return true;
+                if (m_padded || *m_stream.next_in == 0) {
+                    m_padded = true;
+                    return std::all_of(m_stream.next_in, m_stream.next_in + m_stream.avail_in,
+                                       [](Bytef byte) { return byte == 0; });
+                }
                 if (*m_stream.next_in != gzipMagic || inflateReset(&m_stream) != Z_OK)
                     return false;
                 m_ended = false;
@@ -113,6 +120,7 @@ private:
     bool m_started = false;
     QByteArray m_head;
     bool m_ended = false;
+    bool m_padded = false; // zero bytes came after the last gzip member
 };
 
 class BrotliStage : public ContentDecoding::Stage {

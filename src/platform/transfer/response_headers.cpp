@@ -43,7 +43,10 @@ void readField(ResponseHead &head, QByteArrayView line)
     const QByteArrayView value = line.sliced(colon + 1).trimmed();
     if (name.compare("content-type", Qt::CaseInsensitive) == 0) {
         head.lastField = ResponseHead::Field::ContentType;
-        head.contentType = value.toByteArray();
+        // Repeated headers join as one list, which the text decoding reads as browsers do.
+        if (!head.contentType.isEmpty())
+            head.contentType += ", ";
+        head.contentType += value;
     } else if (name.compare("content-encoding", Qt::CaseInsensitive) == 0) {
         head.lastField = ResponseHead::Field::ContentEncoding;
         if (!head.contentEncoding.isEmpty())

@@ -8,7 +8,7 @@ struct ResponseHead {
     // 0 until an HTTP status line is read, so an FTP server's codes never count as HTTP's.
     int httpStatus = 0;
     QByteArray httpReason;
-    QByteArray contentType;
+    QByteArray contentType; // the values of every Content-Type header, joined by ", "
     QByteArray contentEncoding;
 
     // Where the reader stands: before a status line (an FTP server's replies stay there), in a
