@@ -14,7 +14,7 @@ const QString undeclared = QStringLiteral("ðÒÉ×ÅÔ");
 
 // The Content-Type headers of an answer, read as browsers extract a MIME type from them: from
 // header lines as libcurl hands them over to the text of a KOI8-R document.
-class content_type_headers : public QObject {
+class tst_ContentTypeHeaders : public QObject {
     Q_OBJECT
 
 private slots:
@@ -22,7 +22,7 @@ private slots:
     void extractsMimeType();
 };
 
-void content_type_headers::extractsMimeType_data()
+void tst_ContentTypeHeaders::extractsMimeType_data()
 {
     QTest::addColumn<QList<QByteArray>>("values");
     QTest::addColumn<QString>("expected");
@@ -56,7 +56,7 @@ void content_type_headers::extractsMimeType_data()
     row("charset then the same type in one header", {"text/html;charset=koi8-r,text/html"}, word);
 }
 
-void content_type_headers::extractsMimeType()
+void tst_ContentTypeHeaders::extractsMimeType()
 {
     QFETCH(QList<QByteArray>, values);
     QFETCH(QString, expected);
@@ -69,5 +69,5 @@ void content_type_headers::extractsMimeType()
     QCOMPARE(decodeDocument(koi8Word, head.contentType), expected);
 }
 
-QTEST_GUILESS_MAIN(content_type_headers)
+QTEST_GUILESS_MAIN(tst_ContentTypeHeaders)
 #include "tst_content_type_headers.moc"

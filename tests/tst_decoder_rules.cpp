@@ -15,7 +15,7 @@ template <std::size_t N> QByteArray bytes(const char (&literal)[N])
 // The decoders of the Japanese encodings and EUC-KR, rule by rule of the Encoding Standard's
 // decoders: which bytes make a character, which make an error (one U+FFFD), which of a broken
 // sequence's bytes are read again, and what the end of the document does to a sequence.
-class decoder_rules : public QObject {
+class tst_DecoderRules : public QObject {
     Q_OBJECT
 
 private slots:
@@ -23,7 +23,7 @@ private slots:
     void followsTheStandard();
 };
 
-void decoder_rules::followsTheStandard_data()
+void tst_DecoderRules::followsTheStandard_data()
 {
     QTest::addColumn<QByteArray>("charset");
     QTest::addColumn<QByteArray>("document");
@@ -132,7 +132,7 @@ void decoder_rules::followsTheStandard_data()
         QStringLiteral("亜"));
 }
 
-void decoder_rules::followsTheStandard()
+void tst_DecoderRules::followsTheStandard()
 {
     QFETCH(QByteArray, charset);
     QFETCH(QByteArray, document);
@@ -141,5 +141,5 @@ void decoder_rules::followsTheStandard()
     QCOMPARE(decodeDocument(document, "text/plain; charset=" + charset), expected);
 }
 
-QTEST_GUILESS_MAIN(decoder_rules)
+QTEST_GUILESS_MAIN(tst_DecoderRules)
 #include "tst_decoder_rules.moc"

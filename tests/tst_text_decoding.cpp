@@ -23,7 +23,7 @@ QByteArray charsetHeader(const QByteArray &label)
 
 } // namespace
 
-class text_decoding : public QObject {
+class tst_TextDecoding : public QObject {
     Q_OBJECT
 
 private slots:
@@ -41,7 +41,7 @@ private slots:
     void keepsNulsAndMarksInvalidInput();
 };
 
-void text_decoding::picksEncoding_data()
+void tst_TextDecoding::picksEncoding_data()
 {
     QTest::addColumn<QByteArray>("document");
     QTest::addColumn<QByteArray>("contentType");
@@ -118,7 +118,7 @@ void text_decoding::picksEncoding_data()
         << bytes("caf\xc3") << QByteArray() << QStringLiteral("cafÃ");
 }
 
-void text_decoding::picksEncoding()
+void tst_TextDecoding::picksEncoding()
 {
     QFETCH(QByteArray, document);
     QFETCH(QByteArray, contentType);
@@ -127,7 +127,7 @@ void text_decoding::picksEncoding()
     QCOMPARE(decodeDocument(document, contentType), expected);
 }
 
-void text_decoding::readsMetaDeclarations_data()
+void tst_TextDecoding::readsMetaDeclarations_data()
 {
     QTest::addColumn<QByteArray>("markup");
     QTest::addColumn<QByteArray>("contentType");
@@ -209,7 +209,7 @@ void text_decoding::readsMetaDeclarations_data()
 
 // Each row puts its markup before KOI8-R text: declared, the text reads right; otherwise it isn't
 // UTF-8 and comes out as windows-1252.
-void text_decoding::readsMetaDeclarations()
+void tst_TextDecoding::readsMetaDeclarations()
 {
     QFETCH(QByteArray, markup);
     QFETCH(QByteArray, contentType);
@@ -220,7 +220,7 @@ void text_decoding::readsMetaDeclarations()
     QCOMPARE(decodeDocument(markup + koi8Word, contentType), expected);
 }
 
-void text_decoding::readsLateMetaDeclarations_data()
+void tst_TextDecoding::readsLateMetaDeclarations_data()
 {
     QTest::addColumn<QByteArray>("document");
     QTest::addColumn<QByteArray>("contentType");
@@ -318,7 +318,7 @@ void text_decoding::readsLateMetaDeclarations_data()
         << QString::fromLatin1(userDefined) + QStringLiteral("cafÃ©");
 }
 
-void text_decoding::readsLateMetaDeclarations()
+void tst_TextDecoding::readsLateMetaDeclarations()
 {
     QFETCH(QByteArray, document);
     QFETCH(QByteArray, contentType);
@@ -327,7 +327,7 @@ void text_decoding::readsLateMetaDeclarations()
     QCOMPARE(decodeDocument(document, contentType), expected);
 }
 
-void text_decoding::readsLabelsAsBrowsers_data()
+void tst_TextDecoding::readsLabelsAsBrowsers_data()
 {
     QTest::addColumn<QByteArray>("label");
     QTest::addColumn<QByteArray>("document");
@@ -356,7 +356,7 @@ void text_decoding::readsLabelsAsBrowsers_data()
                              << QStringLiteral("é\uFFFD");
 }
 
-void text_decoding::readsLabelsAsBrowsers()
+void tst_TextDecoding::readsLabelsAsBrowsers()
 {
     QFETCH(QByteArray, label);
     QFETCH(QByteArray, document);
@@ -365,7 +365,7 @@ void text_decoding::readsLabelsAsBrowsers()
     QCOMPARE(decodeDocument(document, charsetHeader(label)), expected);
 }
 
-void text_decoding::decodesLegacyEncodings_data()
+void tst_TextDecoding::decodesLegacyEncodings_data()
 {
     QTest::addColumn<QByteArray>("charset");
     QTest::addColumn<QByteArray>("document");
@@ -412,7 +412,7 @@ void text_decoding::decodesLegacyEncodings_data()
     row("UTF-16LE", bytes("h\0\xe9\0"), QStringLiteral("hé"));
 }
 
-void text_decoding::decodesLegacyEncodings()
+void tst_TextDecoding::decodesLegacyEncodings()
 {
     QFETCH(QByteArray, charset);
     QFETCH(QByteArray, document);
@@ -421,7 +421,7 @@ void text_decoding::decodesLegacyEncodings()
     QCOMPARE(decodeDocument(document, charsetHeader(charset)), expected);
 }
 
-void text_decoding::keepsNulsAndMarksInvalidInput_data()
+void tst_TextDecoding::keepsNulsAndMarksInvalidInput_data()
 {
     QTest::addColumn<QByteArray>("document");
     QTest::addColumn<QByteArray>("contentType");
@@ -508,7 +508,7 @@ void text_decoding::keepsNulsAndMarksInvalidInput_data()
         << longDocument << charsetHeader("shift_jis") << longText;
 }
 
-void text_decoding::keepsNulsAndMarksInvalidInput()
+void tst_TextDecoding::keepsNulsAndMarksInvalidInput()
 {
     QFETCH(QByteArray, document);
     QFETCH(QByteArray, contentType);
@@ -517,5 +517,5 @@ void text_decoding::keepsNulsAndMarksInvalidInput()
     QCOMPARE(decodeDocument(document, contentType), expected);
 }
 
-QTEST_GUILESS_MAIN(text_decoding)
+QTEST_GUILESS_MAIN(tst_TextDecoding)
 #include "tst_text_decoding.moc"
