@@ -31,6 +31,11 @@ CurlTransfer::CurlTransfer(const QString &url, const TransferLimits &limits)
     checkSetup(curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L));
     const QByteArray userAgent = (applicationTitle() + u'/' + applicationVersion()).toUtf8();
     checkSetup(curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent.constData()));
+    m_requestHeaders = curlHeaderList(navigationHeaders(QLocale::system()));
+    checkSetup(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_requestHeaders.get()));
+    // Cookies set on the way, a redirect's included, go back as a browser sends them. The
+    // engine is in memory and this handle's own: they are gone when the Retrieve ends.
+    checkSetup(curl_easy_setopt(easy, CURLOPT_COOKIEFILE, ""));
     checkSetup(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds));
     checkSetup(
         curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, limits.serverResponseSeconds));
