@@ -173,10 +173,12 @@ private:
 
 void curl_inet::initTestCase()
 {
-    // Only loopback servers are used; a proxy from the environment would stand in the way.
+    // Only loopback servers are used; a proxy from the environment would stand in the way, and
+    // so would one from the desktop's settings (tst_desktop_proxy follows those).
     for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ftp_proxy", "FTP_PROXY",
                              "all_proxy", "ALL_PROXY"})
         qunsetenv(name);
+    qputenv("GIO_USE_PROXY_RESOLVER", "dummy");
 
     QVERIFY(m_dir.isValid());
     QFile file(m_dir.filePath(QStringLiteral("local page.html")));

@@ -16,7 +16,8 @@ CurlTransfer::CurlTransfer(const QString &url, const TransferLimits &limits)
     if (!m_easy || !m_multi)
         throw Failure(QStringLiteral("Could not start the transfer"));
 
-    const QByteArray address = checkedAddress(url);
+    m_address = checkedAddress(url);
+    const QByteArray &address = m_address;
 
     CURL *easy = m_easy.get();
     checkSetup(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_errorBuffer));
@@ -64,6 +65,9 @@ void CurlTransfer::checkSetup(CURLcode code)
 
 void CurlTransfer::perform()
 {
+    // Asked here, on the worker: an automatic configuration script may take its time to come.
+    if (const std::optional<QByteArray> proxy = m_desktopProxy.proxyFor(m_address))
+        checkSetup(curl_easy_setopt(m_easy.get(), CURLOPT_PROXY, proxy->constData()));
     CURLcode code = run();
     if (code == CURLE_OPERATION_TIMEDOUT && arrivedWhole())
         code = CURLE_OK;
@@ -131,6 +135,7 @@ bool CurlTransfer::arrivedWhole() const
 void CurlTransfer::cancel()
 {
     m_cancelled = true;
+    m_desktopProxy.cancel();
     curl_multi_wakeup(m_multi.get());
 }
 
