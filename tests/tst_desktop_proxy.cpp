@@ -1,11 +1,19 @@
+#include "fetch_fakes.h"
+#include "gate.h"
 #include "http_fixture.h"
+#include "platform/base/failure.h"
+#include "platform/curl_inet.h"
+#include "platform/transfer/curl_library.h"
 #include "test_home.h"
 #include "x_session.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTcpServer>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -23,12 +31,14 @@ private slots:
     void cleanupTestCase();
     void followsTheDesktop_data();
     void followsTheDesktop();
+    void cancelWhileTheScriptDoesNotCome();
 
 private:
     // The probe's output for the address in the desktop's environment.
     QString fetch(const QString &desktop, const QString &settings, const QStringList &variables,
                   const QString &url, TestHome &home);
 
+    CurlLibrary m_curl;
     std::unique_ptr<ChildProcess> m_bus;
     QString m_busAddress;
     quint16 m_closedPort = 0;
@@ -211,6 +221,45 @@ void tst_DesktopProxy::followsTheDesktop()
         QVERIFY2(!shown.contains(QLatin1String(secret)), qPrintable(shown));
 }
 
+// The desktop is asked on the fetch's worker: while its configuration script does not come,
+// the window waits with Cancel, and Cancel ends the wait at once. KDE's settings, in this
+// process, which asks no desktop before.
+void tst_DesktopProxy::cancelWhileTheScriptDoesNotCome()
+{
+    HttpFixture server;
+    server.route("/proxy.pac", HttpReply::silence());
+    TestHome home;
+    QVERIFY2(home.create(), qPrintable(home.error()));
+    const QProcessEnvironment environment = home.environment();
+    QVERIFY(writeFile(environment.value(u"XDG_CONFIG_HOME"_s) + u"/kioslaverc"_s,
+                      "[Proxy Settings]\nProxyType=2\nProxy Config Script=" +
+                          server.url("/proxy.pac").toUtf8() + '\n'));
+    for (const char *name : proxyVariables)
+        qunsetenv(name);
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME"})
+        qputenv(name, environment.value(QString::fromLatin1(name)).toUtf8());
+    qputenv("XDG_CURRENT_DESKTOP", "KDE");
+    qputenv("KDE_FULL_SESSION", "true");
+
+    TransferLimits limits;
+    limits.progressDelayMs = 100;
+    CurlInet inet(limits);
+    QTimer user;
+    connect(&user, &QTimer::timeout, this, [&] {
+        QProgressDialog *dialog = shownProgressDialog();
+        if (dialog && !server.requests().isEmpty()) {
+            user.stop();
+            dialog->findChild<QPushButton *>()->click();
+        }
+    });
+    user.start(20);
+    const Deadline deadline([] {}, std::chrono::seconds(20));
+    QVERIFY_THROWS_EXCEPTION(Cancelled, inet.OpenURL(server.url("/page")));
+    QVERIFY2(!deadline.expired(), "the window waited for the configuration script");
+    QCOMPARE(server.requests().size(), 1);
+    QVERIFY(server.requests().first().startsWith("GET /proxy.pac "));
+}
+
 QString tst_DesktopProxy::fetch(const QString &desktop, const QString &settings,
                                 const QStringList &variables, const QString &url, TestHome &home)
 {
@@ -241,5 +290,5 @@ QString tst_DesktopProxy::fetch(const QString &desktop, const QString &settings,
     return QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
 }
 
-QTEST_GUILESS_MAIN(tst_DesktopProxy)
+QTEST_MAIN(tst_DesktopProxy)
 #include "tst_desktop_proxy.moc"

@@ -132,7 +132,9 @@ QByteArray curlProxy(const QStringList &answer)
         // A desktop's proxy for FTP addresses is an HTTP proxy, as browsers use it.
         if (scheme == "ftp")
             return "http" + rest;
-        kinds.append(scheme.isEmpty() ? entry.section(u':', 0, 0) : QString::fromLatin1(scheme));
+        // Named by kind alone: without "://", what comes before the ':' may be a user name.
+        const bool userFirst = scheme.isEmpty() && entry.contains(u'@');
+        kinds.append(userFirst ? QStringLiteral("unknown") : entry.section(u':', 0, 0));
     }
     throw Failure(QStringLiteral("The desktop's proxy settings give no proxy that can be used "
                                  "(%1)")
