@@ -107,6 +107,8 @@ void tst_ProxyChoice::asksWithoutSecrets_data()
         << QByteArray("https://host.example/");
     QTest::newRow("ftp") << QByteArray("ftp://user:pw@ftp.example/file.txt")
                          << QByteArray("ftp://ftp.example/file.txt");
+    QTest::newRow("a stray %, path and query left out")
+        << QByteArray("http://host.example/a%41?r=100%") << QByteArray("http://host.example/");
     QTest::newRow("no scheme") << QByteArray("host.example/page")
                                << QByteArray("http://host.example/page");
     QTest::newRow("a host in its ASCII form") << QByteArray("http://xn--bcher-kva.example/")

@@ -108,7 +108,9 @@ QByteArray resolverAddress(const QByteArray &address)
     curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0);
     const bool secure = scheme && qstricmp(scheme, "https") == 0;
     curl_free(scheme);
-    if (secure) {
+    // GIO refuses an address that is not a valid URI, as one with a stray '%' is; a resolver
+    // needs only its scheme, host and port.
+    if (secure || !g_uri_is_valid(urlText(url.get()).constData(), G_URI_FLAGS_NONE, nullptr)) {
         curl_url_set(url.get(), CURLUPART_PATH, "/", 0);
         curl_url_set(url.get(), CURLUPART_QUERY, nullptr, 0);
     }

@@ -33,7 +33,8 @@ private:
 bool proxyVariablesSet();
 
 // The address as a resolver and a configuration script see it: no user name or password, no
-// fragment, and for https no path either, as browsers hand it over.
+// fragment, and for https (or a path that is no valid URI's) no path either, as browsers hand
+// it over.
 QByteArray resolverAddress(const QByteArray &address);
 
 // libcurl's form of the first proxy in a resolver's answer that libcurl can use ("" for a
