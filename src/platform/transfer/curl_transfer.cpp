@@ -17,12 +17,11 @@ CurlTransfer::CurlTransfer(const QString &url, const TransferLimits &limits)
         throw Failure(QStringLiteral("Could not start the transfer"));
 
     m_address = checkedAddress(url);
-    const QByteArray &address = m_address;
 
     CURL *easy = m_easy.get();
     checkSetup(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_errorBuffer));
     checkSetup(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
-    checkSetup(curl_easy_setopt(easy, CURLOPT_URL, address.constData()));
+    checkSetup(curl_easy_setopt(easy, CURLOPT_URL, m_address.constData()));
     checkSetup(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, servedSchemes));
     checkSetup(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, redirectSchemes));
     checkSetup(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L));
