@@ -7,6 +7,8 @@ set -euo pipefail
 run_packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libcurl4-openssl-dev zlib1g-dev libbrotli-dev libzstd-dev ca-certificates
+  # GIO's proxy resolver and its modules, which read the desktop's proxy settings
+  libglib2.0-dev glib-networking
 )
 test_packages=(
   # the formatting check lists the files with git; the package is made with dpkg's tools
@@ -17,6 +19,9 @@ test_packages=(
   # a headless Wayland compositor and Qt's Wayland platform, which the package recommends; the
   # accessibility bus on a D-Bus session of the test's own, read from Python
   weston qt6-wayland dbus at-spi2-core python3-pyatspi
+  # libproxy's readers of KDE's proxy settings and of automatic configuration scripts,
+  # and KDE's command that it reads them with
+  libproxy1-plugin-kconfig libproxy1-plugin-webkit libkf5config-bin
   # the package's checks
   lintian appstream
   # sanitizer and fuzzing builds

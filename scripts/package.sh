@@ -12,7 +12,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-package/CMakeCache.
 deb=build-package/quibbet_${version}_amd64.deb
 depends=$(dpkg-deb -f "$deb" Depends)
 contents=$(dpkg-deb -c "$deb")
-for needed in libqt6widgets6 libcurl4 ca-certificates; do
+for needed in libqt6widgets6 libcurl4 ca-certificates libglib2.0-0 glib-networking; do
   grep -q "$needed" <<<"$depends" || { echo "$deb does not depend on $needed: $depends"; exit 1; }
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)

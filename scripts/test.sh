@@ -14,6 +14,8 @@ git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 cmake --preset dev
 cmake --build --preset dev
 ctest --preset dev
+# The unit tests again with no locale at all, as in a minimal session or a container.
+env -u LANG -u LC_ALL -u LANGUAGE ctest --preset dev -L unit
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake --preset sanitize

@@ -8,6 +8,7 @@
 #include "platform/base/failure.h"
 #include "platform/curl/curl_inet.h"
 #include "platform/transfer/curl_library.h"
+#include "platform/transfer/request_headers.h"
 #include "window_leaks.h"
 
 #include <QApplication>
@@ -140,6 +141,8 @@ private slots:
     void reportsFailure_data();
     void reportsFailure();
     void identifiesItself();
+    void keepsCookiesWithinOneRetrieve_data();
+    void keepsCookiesWithinOneRetrieve();
     void sendsTheAddressAsTyped_data();
     void sendsTheAddressAsTyped();
     void refusesHostBeforeSending_data();
@@ -172,10 +175,12 @@ private:
 
 void curl_inet::initTestCase()
 {
-    // Only loopback servers are used; a proxy from the environment would stand in the way.
+    // Only loopback servers are used; a proxy from the environment would stand in the way, and
+    // so would one from the desktop's settings (tst_desktop_proxy follows those).
     for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ftp_proxy", "FTP_PROXY",
                              "all_proxy", "ALL_PROXY"})
         qunsetenv(name);
+    qputenv("GIO_USE_PROXY_RESOLVER", "dummy");
 
     QVERIFY(m_dir.isValid());
     QFile file(m_dir.filePath(QStringLiteral("local page.html")));
@@ -578,6 +583,52 @@ void curl_inet::identifiesItself()
                                       "\r\n"));
     QVERIFY(requests.first().contains("\r\nAccept-Encoding: "));
     QVERIFY(requests.first().contains("gzip"));
+    // As a browser opening a page, in the desktop's languages (tst_request_headers reads them).
+    QVERIFY(requests.first().contains(
+        "\r\nAccept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"));
+    QCOMPARE(requests.first().count("\r\nAccept: "), 1);
+    const QList<QByteArray> headers = navigationHeaders(QLocale::system());
+    for (const QByteArray &line : headers)
+        QVERIFY2(requests.first().contains("\r\n" + line + "\r\n"), line.constData());
+    QCOMPARE(requests.first().contains("\r\nAccept-Language: "), headers.size() == 2);
+}
+
+void curl_inet::keepsCookiesWithinOneRetrieve_data()
+{
+    QTest::addColumn<QByteArray>("setCookie");
+    // The Cookie header of the next hop; empty when it must send none.
+    QTest::addColumn<QByteArray>("cookie");
+
+    QTest::newRow("set on a redirect")
+        << QByteArray("consent=yes; Path=/") << QByteArray("consent=yes");
+    QTest::newRow("HttpOnly") << QByteArray("session=42; HttpOnly") << QByteArray("session=42");
+    QTest::newRow("for another path") << QByteArray("consent=yes; Path=/elsewhere") << QByteArray();
+    QTest::newRow("expired at once") << QByteArray("consent=yes; Max-Age=0") << QByteArray();
+}
+
+// Consent and login pages set a cookie on a redirect and send people round again without it.
+void curl_inet::keepsCookiesWithinOneRetrieve()
+{
+    QFETCH(QByteArray, setCookie);
+    QFETCH(QByteArray, cookie);
+
+    HttpFixture server;
+    server.route("/start", HttpReply::redirect("/page").header("Set-Cookie", setCookie));
+    server.route("/page", HttpReply::document("the page"));
+    CurlInet inet(testLimits());
+    QCOMPARE(inet.OpenURL(server.url("/start")), u"the page"_s);
+    QCOMPARE(inet.OpenURL(server.url("/page")), u"the page"_s);
+
+    const QList<QByteArray> requests = server.requests();
+    QCOMPARE(requests.size(), 3);
+    QVERIFY2(!requests.at(0).contains("\r\nCookie: "), requests.at(0).constData());
+    if (cookie.isEmpty())
+        QVERIFY2(!requests.at(1).contains("\r\nCookie: "), requests.at(1).constData());
+    else
+        QVERIFY2(requests.at(1).contains("\r\nCookie: " + cookie + "\r\n"),
+                 requests.at(1).constData());
+    // The next Retrieve starts with none.
+    QVERIFY2(!requests.at(2).contains("\r\nCookie: "), requests.at(2).constData());
 }
 
 void curl_inet::sendsTheAddressAsTyped_data()

@@ -3,7 +3,9 @@
 #include "platform/base/failure.h"
 
 #include <QFileInfo>
+#include <QUrl>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -118,6 +120,27 @@ void checkHead(QStringView head)
                               .arg(characterName(c.unicode())));
 }
 
+// Browsers write a host beyond ASCII in its ASCII form by UTS #46 before looking it up; done
+// here, the conversion does not depend on the C library's locale, as libcurl's does.
+QString asciiHead(QStringView head)
+{
+    const QStringView host = hostOf(head);
+    const bool ascii =
+        std::all_of(host.begin(), host.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii || host.startsWith(u'['))
+        return head.toString();
+    const QByteArray ace = QUrl::toAce(host.toString(), QUrl::IgnoreIDNWhitelist);
+    if (ace.isEmpty())
+        throw Failure(QStringLiteral("The address is not a valid URL (the host name %1 has no "
+                                     "ASCII form)")
+                          .arg(host));
+    const qsizetype at = host.data() - head.data();
+    return head.first(at)
+        .toString()
+        .append(QLatin1String(ace))
+        .append(head.sliced(at + host.size()));
+}
+
 } // namespace
 
 bool isServedScheme(const QString &scheme)
@@ -137,20 +160,23 @@ UrlParts parseUrl(const QByteArray &address)
         return parts;
     parts.valid = true;
     parts.scheme = urlPart(url.get(), CURLUPART_SCHEME).toLower();
+    // Described in the Unicode form that people type.
     parts.host = urlPart(url.get(), CURLUPART_HOST);
+    if (parts.host.contains(QLatin1String("xn--"), Qt::CaseInsensitive))
+        parts.host = QUrl::fromAce(parts.host.toLatin1(), QUrl::IgnoreIDNWhitelist);
     parts.port = urlPart(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
     parts.path = urlPart(url.get(), CURLUPART_PATH, CURLU_URLDECODE);
     return parts;
 }
 
 // People type and paste spaces and non-ASCII letters, which libcurl refuses in a URL. Those
-// are percent-encoded after the host (which libcurl turns into its IDN form itself), and
-// nothing else is touched: existing escapes and reserved characters go out as typed.
+// are percent-encoded after the host, the host goes in its ASCII form, and nothing else is
+// touched: existing escapes and reserved characters go out as typed.
 QByteArray wireAddress(const QString &url)
 {
     const QString typed = url.trimmed();
     const QStringView head = headOf(typed);
-    QByteArray wire = head.toUtf8();
+    QByteArray wire = asciiHead(head).toUtf8();
     const QByteArray rest = QStringView(typed).sliced(head.size()).toUtf8();
     for (const char c : rest) {
         const auto byte = static_cast<uchar>(c);

@@ -14,8 +14,8 @@ inline constexpr char redirectSchemes[] = "http,https,ftp,ftps";
 
 bool isServedScheme(const QString &scheme);
 
-// Parts of an address, for deciding and describing. The address itself is never echoed:
-// it may carry a password.
+// Parts of an address, for deciding and describing; the host in its Unicode form. The address
+// itself is never echoed: it may carry a password.
 struct UrlParts {
     bool valid = false;
     CURLUcode error = CURLUE_OK;
@@ -28,11 +28,13 @@ struct UrlParts {
 // Parsed the way libcurl parses CURLOPT_URL, so a scheme-less address is guessed alike.
 UrlParts parseUrl(const QByteArray &address);
 
-// The typed address as it goes out: spaces and non-ASCII letters after the host are
-// percent-encoded, nothing else is touched.
+// The typed address as it goes out: the host in its ASCII (IDNA) form, spaces and non-ASCII
+// letters after the host percent-encoded, nothing else touched. Raises Failure for a host that
+// has no ASCII form.
 QByteArray wireAddress(const QString &url);
 
 // The address that will be fetched for a typed URL; raises Failure for one that will not be
-// (not a URL, a host holding a character that no host may hold, a control character before the
-// path, an unsupported scheme, a local file that is not a regular file).
+// (not a URL, a host holding a character that no host may hold or with no ASCII form, a
+// control character before the path, an unsupported scheme, a local file that is not a regular
+// file).
 QByteArray checkedAddress(const QString &url);

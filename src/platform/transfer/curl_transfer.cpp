@@ -16,12 +16,12 @@ CurlTransfer::CurlTransfer(const QString &url, const TransferLimits &limits)
     if (!m_easy || !m_multi)
         throw Failure(QStringLiteral("Could not start the transfer"));
 
-    const QByteArray address = checkedAddress(url);
+    m_address = checkedAddress(url);
 
     CURL *easy = m_easy.get();
     checkSetup(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_errorBuffer));
     checkSetup(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
-    checkSetup(curl_easy_setopt(easy, CURLOPT_URL, address.constData()));
+    checkSetup(curl_easy_setopt(easy, CURLOPT_URL, m_address.constData()));
     checkSetup(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, servedSchemes));
     checkSetup(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, redirectSchemes));
     checkSetup(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L));
@@ -31,6 +31,11 @@ CurlTransfer::CurlTransfer(const QString &url, const TransferLimits &limits)
     checkSetup(curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L));
     const QByteArray userAgent = (applicationTitle() + u'/' + applicationVersion()).toUtf8();
     checkSetup(curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent.constData()));
+    m_requestHeaders = curlHeaderList(navigationHeaders(QLocale::system()));
+    checkSetup(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_requestHeaders.get()));
+    // Cookies set on the way, a redirect's included, go back as a browser sends them. The
+    // engine is in memory and this handle's own: they are gone when the Retrieve ends.
+    checkSetup(curl_easy_setopt(easy, CURLOPT_COOKIEFILE, ""));
     checkSetup(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds));
     checkSetup(curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, limits.stallSeconds));
     checkSetup(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, limits.stallBytesPerSecond));
@@ -58,6 +63,9 @@ void CurlTransfer::checkSetup(CURLcode code)
 
 void CurlTransfer::perform()
 {
+    // Asked here, on the worker: an automatic configuration script may take its time to come.
+    if (const std::optional<QByteArray> proxy = m_desktopProxy.proxyFor(m_address))
+        checkSetup(curl_easy_setopt(m_easy.get(), CURLOPT_PROXY, proxy->constData()));
     CURLcode code = run();
     if (code == CURLE_ABORTED_BY_CALLBACK && !m_cancelled && arrivedWhole())
         code = CURLE_OK;
@@ -125,6 +133,7 @@ bool CurlTransfer::arrivedWhole() const
 void CurlTransfer::cancel()
 {
     m_cancelled = true;
+    m_desktopProxy.cancel();
     curl_multi_wakeup(m_multi.get());
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/transfer/content_decoding.h"
 #include "platform/transfer/curl_library.h"
+#include "platform/transfer/desktop_proxy.h"
+#include "platform/transfer/request_headers.h"
 #include "platform/transfer/response_headers.h"
 #include "platform/transfer/transfer_limits.h"
 
@@ -62,8 +64,12 @@ private:
     CurlLibrary m_library;
     TransferLimits m_limits;
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
+    // Outlives the handle that points to it.
+    CurlHeaderList m_requestHeaders;
     std::unique_ptr<CURL, EasyCleanup> m_easy;
     std::unique_ptr<CURLM, MultiCleanup> m_multi;
+    QByteArray m_address;
+    DesktopProxy m_desktopProxy;
 
     QByteArray m_body;
     ResponseHead m_head;
