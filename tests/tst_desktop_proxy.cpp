@@ -2,7 +2,7 @@
 #include "gate.h"
 #include "http_fixture.h"
 #include "platform/base/failure.h"
-#include "platform/curl_inet.h"
+#include "platform/curl/curl_inet.h"
 #include "platform/transfer/curl_library.h"
 #include "test_home.h"
 #include "x_session.h"
@@ -241,18 +241,11 @@ void tst_DesktopProxy::cancelWhileTheScriptDoesNotCome()
     qputenv("XDG_CURRENT_DESKTOP", "KDE");
     qputenv("KDE_FULL_SESSION", "true");
 
-    TransferLimits limits;
-    limits.progressDelayMs = 100;
-    CurlInet inet(limits);
+    CurlInet inet(TransferLimits{}, progressAfter(100));
     QTimer user;
-    connect(&user, &QTimer::timeout, this, [&] {
-        QProgressDialog *dialog = shownProgressDialog();
-        if (dialog && !server.requests().isEmpty()) {
-            user.stop();
-            dialog->findChild<QPushButton *>()->click();
-        }
-    });
-    user.start(20);
+    whenProgressShows(
+        user, [](QProgressDialog &dialog) { dialog.findChild<QPushButton *>()->click(); },
+        [&server](const QProgressDialog &) { return !server.requests().isEmpty(); });
     const Deadline deadline([] {}, std::chrono::seconds(20));
     QVERIFY_THROWS_EXCEPTION(Cancelled, inet.OpenURL(server.url("/page")));
     QVERIFY2(!deadline.expired(), "the window waited for the configuration script");
