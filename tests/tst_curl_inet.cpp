@@ -130,7 +130,7 @@ private:
 
 } // namespace
 
-class curl_inet : public QObject {
+class tst_CurlInet : public QObject {
     Q_OBJECT
 
 private slots:
@@ -173,7 +173,7 @@ private:
     quint16 m_closedPort = 0;
 };
 
-void curl_inet::initTestCase()
+void tst_CurlInet::initTestCase()
 {
     // Only loopback servers are used; a proxy from the environment would stand in the way, and
     // so would one from the desktop's settings (tst_desktop_proxy follows those).
@@ -197,14 +197,14 @@ void curl_inet::initTestCase()
     m_closedPort = probe.serverPort();
 }
 
-void curl_inet::cleanup()
+void tst_CurlInet::cleanup()
 {
     QVERIFY(!QApplication::activeModalWidget());
     QUIBBET_VERIFY_NO_WINDOW_LEFT();
 }
 
 // Addresses in the tables name the test's own servers by placeholder.
-QString curl_inet::resolved(QString text, const HttpFixture &server) const
+QString tst_CurlInet::resolved(QString text, const HttpFixture &server) const
 {
     return text.replace(QLatin1String("{server}"), server.url(""))
         .replace(QLatin1String("{port}"), QString::number(server.port()))
@@ -212,7 +212,7 @@ QString curl_inet::resolved(QString text, const HttpFixture &server) const
         .replace(QLatin1String("{file}"), m_fileUrl);
 }
 
-void curl_inet::fetchesDocument_data()
+void tst_CurlInet::fetchesDocument_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<Routes>("routes");
@@ -360,7 +360,7 @@ void curl_inet::fetchesDocument_data()
         << at("/page", HttpReply::document(page)) << text;
 }
 
-void curl_inet::fetchesDocument()
+void tst_CurlInet::fetchesDocument()
 {
     QFETCH(QString, url);
     QFETCH(Routes, routes);
@@ -377,7 +377,7 @@ void curl_inet::fetchesDocument()
     QCOMPARE(inet.OpenURL(resolved(url, server)), text);
 }
 
-void curl_inet::reportsFailure_data()
+void tst_CurlInet::reportsFailure_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<Routes>("routes");
@@ -550,7 +550,7 @@ void curl_inet::reportsFailure_data()
         << "The server stopped sending data...";
 }
 
-void curl_inet::reportsFailure()
+void tst_CurlInet::reportsFailure()
 {
     QFETCH(QString, url);
     QFETCH(Routes, routes);
@@ -568,7 +568,7 @@ void curl_inet::reportsFailure()
     QVERIFY(!failure.contains(u'\n'));
 }
 
-void curl_inet::identifiesItself()
+void tst_CurlInet::identifiesItself()
 {
     HttpFixture server;
     server.route("/page", HttpReply::document("hello"));
@@ -593,7 +593,7 @@ void curl_inet::identifiesItself()
     QCOMPARE(requests.first().contains("\r\nAccept-Language: "), headers.size() == 2);
 }
 
-void curl_inet::keepsCookiesWithinOneRetrieve_data()
+void tst_CurlInet::keepsCookiesWithinOneRetrieve_data()
 {
     QTest::addColumn<QByteArray>("setCookie");
     // The Cookie header of the next hop; empty when it must send none.
@@ -607,7 +607,7 @@ void curl_inet::keepsCookiesWithinOneRetrieve_data()
 }
 
 // Consent and login pages set a cookie on a redirect and send people round again without it.
-void curl_inet::keepsCookiesWithinOneRetrieve()
+void tst_CurlInet::keepsCookiesWithinOneRetrieve()
 {
     QFETCH(QByteArray, setCookie);
     QFETCH(QByteArray, cookie);
@@ -631,7 +631,7 @@ void curl_inet::keepsCookiesWithinOneRetrieve()
     QVERIFY2(!requests.at(2).contains("\r\nCookie: "), requests.at(2).constData());
 }
 
-void curl_inet::sendsTheAddressAsTyped_data()
+void tst_CurlInet::sendsTheAddressAsTyped_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QByteArray>("requested");
@@ -643,7 +643,7 @@ void curl_inet::sendsTheAddressAsTyped_data()
         << QStringLiteral("/a b/\u00e9") << QByteArray("/a%20b/%C3%A9");
 }
 
-void curl_inet::sendsTheAddressAsTyped()
+void tst_CurlInet::sendsTheAddressAsTyped()
 {
     QFETCH(QString, typed);
     QFETCH(QByteArray, requested);
@@ -656,66 +656,24 @@ void curl_inet::sendsTheAddressAsTyped()
              server.requests().first().constData());
 }
 
-void curl_inet::refusesHostBeforeSending_data()
+void tst_CurlInet::refusesHostBeforeSending_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("description");
 
-    const auto in = [](const QString &before, QChar c, const QString &after) {
-        return before + c + after;
-    };
-    const QString bad = u"The address is not a valid URL (the host name holds %1, which no host "
-                        "name may hold)"_s;
-    const QString control = u"The address is not a valid URL (it holds the control character %1)"_s;
-
+    // Every other refused host is in tst_address_policy's table.
     QTest::newRow("NUL after the port")
-        << in(u"http://127.0.0.1:{port}"_s, QChar(0), u".evil.example/lf"_s)
-        << control.arg(u"U+0000"_s);
+        << u"http://127.0.0.1:{port}"_s + QChar(0) + u".evil.example/lf"_s
+        << u"The address is not a valid URL (it holds the control character U+0000)"_s;
     QTest::newRow("NUL in the host")
-        << in(u"http://127.0.0.1"_s, QChar(0), u".evil.example:{port}/lf"_s)
-        << bad.arg(u"U+0000"_s);
-    QTest::newRow("NUL in the user name")
-        << in(u"http://user"_s, QChar(0), u"@127.0.0.1:{port}/lf"_s) << control.arg(u"U+0000"_s);
-    QTest::newRow("NUL, no scheme")
-        << in(u"127.0.0.1"_s, QChar(0), u".evil:{port}/lf"_s) << bad.arg(u"U+0000"_s);
-    QTest::newRow("tab") << in(u"http://127.0.0.1"_s, u'	', u".evil:{port}/"_s)
-                         << bad.arg(u"U+0009"_s);
-    QTest::newRow("start of heading")
-        << in(u"http://127.0.0.1"_s, QChar(1), u".evil:{port}/"_s) << bad.arg(u"U+0001"_s);
-    QTest::newRow("delete") << in(u"http://127.0.0.1"_s, QChar(0x7f), u".evil:{port}/"_s)
-                            << bad.arg(u"U+007F"_s);
-    QTest::newRow("next line, a C1 control")
-        << in(u"http://127.0.0.1"_s, QChar(0x85), u".evil:{port}/"_s) << bad.arg(u"U+0085"_s);
-    QTest::newRow("space") << u"http://exa mple.com/"_s << bad.arg(u"U+0020"_s);
-    QTest::newRow("no-break space")
-        << in(u"http://127.0.0.1"_s, QChar(0xa0), u":{port}/"_s) << bad.arg(u"U+00A0"_s);
-    QTest::newRow("ideographic space")
-        << in(u"http://127.0.0.1"_s, QChar(0x3000), u":{port}/"_s) << bad.arg(u"U+3000"_s);
-    QTest::newRow("zero width space")
-        << in(u"http://127.0.0.1"_s, QChar(0x200b), u":{port}/"_s) << bad.arg(u"U+200B"_s);
-    QTest::newRow("right-to-left override")
-        << in(u"http://ex"_s, QChar(0x202e), u"elpmaxe.invalid/"_s) << bad.arg(u"U+202E"_s);
-    QTest::newRow("line separator")
-        << in(u"http://ex"_s, QChar(0x2028), u"ample.invalid/"_s) << bad.arg(u"U+2028"_s);
-    QTest::newRow("private use") << in(u"http://ex"_s, QChar(0xe000), u"ample.invalid/"_s)
-                                 << bad.arg(u"U+E000"_s);
-    QTest::newRow("noncharacter") << in(u"http://ex"_s, QChar(0xfdd0), u"ample.invalid/"_s)
-                                  << bad.arg(u"U+FDD0"_s);
-    QTest::newRow("lone surrogate")
-        << in(u"http://ex"_s, QChar(0xd800), u"ample.invalid/"_s) << bad.arg(u"U+D800"_s);
-    QTest::newRow("tilde") << u"http://ex~ample.invalid/"_s << bad.arg(u"\"~\" (U+007E)"_s);
-    QTest::newRow("asterisk") << u"http://*.invalid/"_s << bad.arg(u"\"*\" (U+002A)"_s);
-    QTest::newRow("percent escape")
-        << u"http://127.0.0.1%00.evil:{port}/"_s << bad.arg(u"\"%\" (U+0025)"_s);
-    QTest::newRow("backslash") << u"http://127.0.0.1\\.evil:{port}/"_s
-                               << bad.arg(u"\"\\\" (U+005C)"_s);
-    QTest::newRow("letter beyond ASCII in an address literal")
-        << u"http://[::1\u00e9]:{port}/"_s << bad.arg(u"\"\u00e9\" (U+00E9)"_s);
+        << u"http://127.0.0.1"_s + QChar(0) + u".evil.example:{port}/lf"_s
+        << u"The address is not a valid URL (the host name holds U+0000, which no host name may "
+           "hold)"_s;
 }
 
 // Such a host never reaches the resolver or the server: libcurl reads an address only up to a
 // NUL, and would send the rest of a host as it is.
-void curl_inet::refusesHostBeforeSending()
+void tst_CurlInet::refusesHostBeforeSending()
 {
     QFETCH(QString, url);
     QFETCH(QString, description);
@@ -727,7 +685,7 @@ void curl_inet::refusesHostBeforeSending()
     QVERIFY(server.requests().isEmpty());
 }
 
-void curl_inet::hidesProxyPassword_data()
+void tst_CurlInet::hidesProxyPassword_data()
 {
     QTest::addColumn<QByteArray>("variable");
     QTest::addColumn<QString>("proxy");
@@ -772,7 +730,7 @@ void curl_inet::hidesProxyPassword_data()
 }
 
 // libcurl's own messages quote the proxy's address as it was given.
-void curl_inet::hidesProxyPassword()
+void tst_CurlInet::hidesProxyPassword()
 {
     QFETCH(QByteArray, variable);
     QFETCH(QString, proxy);
@@ -790,7 +748,7 @@ void curl_inet::hidesProxyPassword()
         QVERIFY2(!failure.contains(QLatin1String(secret)), qPrintable(failure));
 }
 
-void curl_inet::refusesProxyAnswerForFtp()
+void tst_CurlInet::refusesProxyAnswerForFtp()
 {
     HttpFixture proxy;
     qputenv("ftp_proxy", proxy.url("").toUtf8());
@@ -805,7 +763,7 @@ void curl_inet::refusesProxyAnswerForFtp()
     QCOMPARE(description, QStringLiteral("HTTP 404 Not Found"));
 }
 
-void curl_inet::ftpRepliesAreNoHeaders_data()
+void tst_CurlInet::ftpRepliesAreNoHeaders_data()
 {
     QTest::addColumn<QByteArray>("replyLines");
 
@@ -816,7 +774,7 @@ void curl_inet::ftpRepliesAreNoHeaders_data()
 }
 
 // libcurl hands every line of an FTP server's replies to the header callback.
-void curl_inet::ftpRepliesAreNoHeaders()
+void tst_CurlInet::ftpRepliesAreNoHeaders()
 {
     QFETCH(QByteArray, replyLines);
 
@@ -832,7 +790,7 @@ void curl_inet::ftpRepliesAreNoHeaders()
     }
 }
 
-void curl_inet::refusesSelfSignedCertificate()
+void tst_CurlInet::refusesSelfSignedCertificate()
 {
     const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
     if (openssl.isEmpty())
@@ -872,7 +830,7 @@ void curl_inet::refusesSelfSignedCertificate()
 
 // The dialog shows only once the delay has passed: however slow this machine, a transfer that
 // ends before it shows none.
-void curl_inet::fastTransferShowsNoProgress()
+void tst_CurlInet::fastTransferShowsNoProgress()
 {
     HttpFixture server;
     server.route("/page", HttpReply::document("quick"));
@@ -883,7 +841,7 @@ void curl_inet::fastTransferShowsNoProgress()
     QVERIFY(!watch.acted());
 }
 
-void curl_inet::cancelStopsSlowTransfer_data()
+void tst_CurlInet::cancelStopsSlowTransfer_data()
 {
     QTest::addColumn<HttpReply>("reply");
     QTest::addColumn<QString>("label");
@@ -896,7 +854,7 @@ void curl_inet::cancelStopsSlowTransfer_data()
         << HttpReply::silence() << "^Waiting for the server...$";
 }
 
-void curl_inet::cancelStopsSlowTransfer()
+void tst_CurlInet::cancelStopsSlowTransfer()
 {
     QFETCH(HttpReply, reply);
     QFETCH(QString, label);
@@ -921,7 +879,7 @@ void curl_inet::cancelStopsSlowTransfer()
     QVERIFY2(QRegularExpression(label).match(shown).hasMatch(), qPrintable(shown));
 }
 
-void curl_inet::quittingApplicationCancels()
+void tst_CurlInet::quittingApplicationCancels()
 {
     HttpFixture server;
     server.route("/slow", HttpReply::document(QByteArray(64 * 1024, 's')).drip(1024, 100ms));
@@ -938,7 +896,7 @@ void curl_inet::quittingApplicationCancels()
     QCOMPARE(inet.OpenURL(server.url("/after")), QStringLiteral("after"));
 }
 
-void curl_inet::fetchesOverFtp_data()
+void tst_CurlInet::fetchesOverFtp_data()
 {
     QTest::addColumn<FtpScript>("script");
     QTest::addColumn<QString>("text");
@@ -981,7 +939,7 @@ void curl_inet::fetchesOverFtp_data()
     QTest::newRow("greeting and RETR each 0.6 s late") << slow << text << "";
 }
 
-void curl_inet::fetchesOverFtp()
+void tst_CurlInet::fetchesOverFtp()
 {
     QFETCH(FtpScript, script);
     QFETCH(QString, text);
@@ -1007,7 +965,7 @@ void curl_inet::fetchesOverFtp()
     }
 }
 
-void curl_inet::ftpDocumentShowsWithoutWaitingForTheServer_data()
+void tst_CurlInet::ftpDocumentShowsWithoutWaitingForTheServer_data()
 {
     QTest::addColumn<FtpScript>("script");
 
@@ -1026,7 +984,7 @@ void curl_inet::ftpDocumentShowsWithoutWaitingForTheServer_data()
 
 // The window has the document once all of it is in, while the server takes its time over the
 // replies after it: the final "226", and the answer to QUIT in the connection's clean-up.
-void curl_inet::ftpDocumentShowsWithoutWaitingForTheServer()
+void tst_CurlInet::ftpDocumentShowsWithoutWaitingForTheServer()
 {
     QFETCH(FtpScript, script);
 
@@ -1041,7 +999,7 @@ void curl_inet::ftpDocumentShowsWithoutWaitingForTheServer()
     server.release();
 }
 
-void curl_inet::ftpCancelDoesNotWaitForTheServer()
+void tst_CurlInet::ftpCancelDoesNotWaitForTheServer()
 {
     FtpScript script;
     script.document = "<p>over FTP</p>";
@@ -1066,7 +1024,7 @@ void curl_inet::ftpCancelDoesNotWaitForTheServer()
 
 // A real name lookup that hangs: this test again, in a mount namespace of its own whose
 // resolv.conf names a DNS server on 127.0.0.1 that takes every question and never answers.
-void curl_inet::cancelDuringAStuckNameLookup()
+void tst_CurlInet::cancelDuringAStuckNameLookup()
 {
     if (!qEnvironmentVariableIsSet("QUIBBET_SILENT_DNS")) {
         QTemporaryDir dir;
@@ -1123,5 +1081,5 @@ void curl_inet::cancelDuringAStuckNameLookup()
     // The worker still waits for the lookup; the program ends without waiting for it.
 }
 
-QTEST_MAIN(curl_inet)
+QTEST_MAIN(tst_CurlInet)
 #include "tst_curl_inet.moc"
