@@ -74,7 +74,9 @@ QString mismatch(const TextBuffer &buffer, const std::u16string &expected)
                                                                   : qsizetype(expected.size()) + 1;
         for (qsizetype pos = lines[line].start; pos < next; ++pos) {
             if (buffer.lineOf(pos) != line)
-                return u"position %1 on line %2, expected %3"_s.arg(pos).arg(buffer.lineOf(pos)).arg(line);
+                return u"position %1 on line %2, expected %3"_s.arg(pos)
+                    .arg(buffer.lineOf(pos))
+                    .arg(line);
         }
     }
     return {};
@@ -125,46 +127,41 @@ void tst_TextBuffer::singleEdits_data()
     QTest::addColumn<QString>("inserted");
     QTest::addColumn<QStringList>("lines");
 
-    QTest::newRow("insert between CR and LF")
-        << u"a\r\nb"_s << qsizetype(2) << qsizetype(0) << u"x"_s
-        << QStringList{u"a"_s, u"x"_s, u"b"_s};
+    QTest::newRow("insert between CR and LF") << u"a\r\nb"_s << qsizetype(2) << qsizetype(0)
+                                              << u"x"_s << QStringList{u"a"_s, u"x"_s, u"b"_s};
     QTest::newRow("remove the character between CR and LF")
-        << u"a\rx\nb"_s << qsizetype(2) << qsizetype(1) << QString()
-        << QStringList{u"a"_s, u"b"_s};
+        << u"a\rx\nb"_s << qsizetype(2) << qsizetype(1) << QString() << QStringList{u"a"_s, u"b"_s};
     QTest::newRow("remove the lines between CR and LF")
         << u"a\rx\ry\u2028\nb"_s << qsizetype(2) << qsizetype(4) << QString()
         << QStringList{u"a"_s, u"b"_s};
-    QTest::newRow("LF typed after a lone CR") << u"a\rb"_s << qsizetype(2) << qsizetype(0)
-                                              << u"\n"_s << QStringList{u"a"_s, u"b"_s};
-    QTest::newRow("CR typed before an LF") << u"a\nb"_s << qsizetype(1) << qsizetype(0) << u"\r"_s
-                                           << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("LF typed after a lone CR")
+        << u"a\rb"_s << qsizetype(2) << qsizetype(0) << u"\n"_s << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("CR typed before an LF")
+        << u"a\nb"_s << qsizetype(1) << qsizetype(0) << u"\r"_s << QStringList{u"a"_s, u"b"_s};
     QTest::newRow("text ending in CR before an LF")
-        << u"a\nb"_s << qsizetype(1) << qsizetype(0) << u"x\r"_s
-        << QStringList{u"ax"_s, u"b"_s};
+        << u"a\nb"_s << qsizetype(1) << qsizetype(0) << u"x\r"_s << QStringList{u"ax"_s, u"b"_s};
     QTest::newRow("text starting with LF after a CR")
-        << u"a\rb"_s << qsizetype(2) << qsizetype(0) << u"\ny"_s
-        << QStringList{u"a"_s, u"yb"_s};
-    QTest::newRow("LF typed after a CR at the end") << u"a\r"_s << qsizetype(2) << qsizetype(0)
-                                                    << u"\n"_s << QStringList{u"a"_s, {}};
+        << u"a\rb"_s << qsizetype(2) << qsizetype(0) << u"\ny"_s << QStringList{u"a"_s, u"yb"_s};
+    QTest::newRow("LF typed after a CR at the end")
+        << u"a\r"_s << qsizetype(2) << qsizetype(0) << u"\n"_s << QStringList{u"a"_s, {}};
     QTest::newRow("surrogate pair between CR and LF")
         << u"a\r\nb"_s << qsizetype(2) << qsizetype(0) << u"\U0001F600"_s
         << QStringList{u"a"_s, u"\U0001F600"_s, u"b"_s};
-    QTest::newRow("remove the CR of CR LF") << u"a\r\nb"_s << qsizetype(1) << qsizetype(1)
-                                            << QString() << QStringList{u"a"_s, u"b"_s};
-    QTest::newRow("remove the LF of CR LF") << u"a\r\nb"_s << qsizetype(2) << qsizetype(1)
-                                            << QString() << QStringList{u"a"_s, u"b"_s};
-    QTest::newRow("remove a whole CR LF") << u"a\r\nb"_s << qsizetype(1) << qsizetype(2)
-                                          << QString() << QStringList{u"ab"_s};
-    QTest::newRow("remove the last break") << u"a\u2029"_s << qsizetype(1) << qsizetype(1)
-                                           << QString() << QStringList{u"a"_s};
-    QTest::newRow("remove everything") << u"a\r\nb\rc\n\u2028"_s << qsizetype(0) << qsizetype(8)
-                                       << QString() << QStringList{{}};
+    QTest::newRow("remove the CR of CR LF")
+        << u"a\r\nb"_s << qsizetype(1) << qsizetype(1) << QString() << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("remove the LF of CR LF")
+        << u"a\r\nb"_s << qsizetype(2) << qsizetype(1) << QString() << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("remove a whole CR LF")
+        << u"a\r\nb"_s << qsizetype(1) << qsizetype(2) << QString() << QStringList{u"ab"_s};
+    QTest::newRow("remove the last break")
+        << u"a\u2029"_s << qsizetype(1) << qsizetype(1) << QString() << QStringList{u"a"_s};
+    QTest::newRow("remove everything")
+        << u"a\r\nb\rc\n\u2028"_s << qsizetype(0) << qsizetype(8) << QString() << QStringList{{}};
     QTest::newRow("replace a line's text keeping its CR LF")
         << u"a\nold\r\nb"_s << qsizetype(2) << qsizetype(3) << u"new"_s
         << QStringList{u"a"_s, u"new"_s, u"b"_s};
-    QTest::newRow("replace a break by CR LF")
-        << u"a\u2028b"_s << qsizetype(1) << qsizetype(1) << u"\r\n"_s
-        << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("replace a break by CR LF") << u"a\u2028b"_s << qsizetype(1) << qsizetype(1)
+                                              << u"\r\n"_s << QStringList{u"a"_s, u"b"_s};
     QTest::newRow("lines into an empty text") << QString() << qsizetype(0) << qsizetype(0)
                                               << u"x\r\n\ry"_s << QStringList{u"x"_s, {}, u"y"_s};
 }
@@ -187,8 +184,8 @@ void tst_TextBuffer::singleEdits()
 namespace {
 
 // Pieces of text, most of them line ends, one a surrogate pair that edits may split.
-const std::u16string pieces[] = {u"a", u"b", u"\r", u"\n", u"\r\n", u"\u2028", u"\u2029",
-                                 u"\U0001F600", u"\r\n"};
+const std::u16string pieces[] = {u"a",      u"b",      u"\r",         u"\n",  u"\r\n",
+                                 u"\u2028", u"\u2029", u"\U0001F600", u"\r\n"};
 
 std::u16string randomText(QRandomGenerator &random, int pieceCount)
 {
@@ -224,8 +221,8 @@ void tst_TextBuffer::randomEdits()
             const int kind = random.bounded(5);
             if (kind < 2) {
                 // Now and then more than the gap holds.
-                const std::u16string text = randomText(random, kind == 0 ? random.bounded(1, 4)
-                                                                        : random.bounded(60));
+                const std::u16string text =
+                    randomText(random, kind == 0 ? random.bounded(1, 4) : random.bounded(60));
                 buffer.insert(pos, QStringView(text));
                 expected.insert(pos, text);
             } else {

@@ -15,13 +15,16 @@
 //
 // Every allocation happens in reserve(), before anything changes: when it throws
 // std::bad_alloc, the values are as they were.
-template <typename Storage> class GapVector
-{
+template <typename Storage> class GapVector {
 public:
     using Value = typename Storage::value_type;
 
     GapVector() = default;
-    explicit GapVector(Storage values) : m_store(std::move(values)), m_before(length(m_store)) {}
+    explicit GapVector(Storage values)
+        : m_store(std::move(values))
+        , m_before(length(m_store))
+    {
+    }
 
     qsizetype size() const { return m_before + after(); }
     qsizetype gap() const { return m_gap; }
@@ -37,7 +40,8 @@ public:
         const qsizetype length = size();
         if (count > maxLength - length)
             throw std::bad_alloc();
-        const qsizetype growth = std::max({count - m_gap, std::min(length / 32, maxGrowth), minGrowth});
+        const qsizetype growth =
+            std::max({count - m_gap, std::min(length / 32, maxGrowth), minGrowth});
         const qsizetype tail = after();
         const qsizetype newCapacity = capacity() + growth;
         m_store.reserve(newCapacity);
@@ -102,7 +106,8 @@ private:
         if (pos < m_before)
             std::memmove(data + pos + m_gap, data + pos, sizeof(Value) * (m_before - pos));
         else
-            std::memmove(data + m_before, data + m_before + m_gap, sizeof(Value) * (pos - m_before));
+            std::memmove(data + m_before, data + m_before + m_gap,
+                         sizeof(Value) * (pos - m_before));
         m_before = pos;
     }
 

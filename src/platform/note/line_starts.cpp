@@ -1,6 +1,9 @@
 #include "platform/note/line_starts.h"
 
-LineStarts::LineStarts(std::vector<qsizetype> starts) : m_starts(std::move(starts)) {}
+LineStarts::LineStarts(std::vector<qsizetype> starts)
+    : m_starts(std::move(starts))
+{
+}
 
 qsizetype LineStarts::lineOf(qsizetype pos) const
 {

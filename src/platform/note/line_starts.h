@@ -11,8 +11,7 @@
 // the shift is deferred: the starts after m_stepAfter are stored m_stepLength short of their
 // place. The next shift at the same line only changes m_stepLength; one elsewhere moves the
 // step there, over the lines between.
-class LineStarts
-{
+class LineStarts {
 public:
     explicit LineStarts(std::vector<qsizetype> starts);
 

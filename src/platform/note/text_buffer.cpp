@@ -27,8 +27,8 @@ std::vector<qsizetype> lineStartsOf(QStringView text)
     for (qsizetype i = 0; i < size; ++i) {
         // Most characters are passed over on the first test alone.
         const char16_t c = data[i];
-        if ((c <= cr || (c | 1) == u'\u2029') && endsLine(c)
-            && !(c == cr && i + 1 < size && data[i + 1] == lf))
+        if ((c <= cr || (c | 1) == u'\u2029') && endsLine(c) &&
+            !(c == cr && i + 1 < size && data[i + 1] == lf))
             starts.push_back(i + 1);
     }
     starts.shrink_to_fit();
@@ -37,7 +37,11 @@ std::vector<qsizetype> lineStartsOf(QStringView text)
 
 } // namespace
 
-TextBuffer::TextBuffer(QString text) : m_lines(lineStartsOf(text)), m_text(std::move(text)) {}
+TextBuffer::TextBuffer(QString text)
+    : m_lines(lineStartsOf(text))
+    , m_text(std::move(text))
+{
+}
 
 void TextBuffer::insert(qsizetype pos, QStringView text)
 {
@@ -77,8 +81,8 @@ void TextBuffer::remove(qsizetype pos, qsizetype count)
     if (count == 0)
         return;
     const qsizetype end = pos + count;
-    const bool startsAtPos =
-        pos > 0 && startsLine(m_text.at(pos - 1).unicode(), end < size() ? m_text.at(end).unicode() : 0);
+    const bool startsAtPos = pos > 0 && startsLine(m_text.at(pos - 1).unicode(),
+                                                   end < size() ? m_text.at(end).unicode() : 0);
     m_lines.reserve(1);
 
     // The starts from pos to the removed text's end go; one at pos may come back.
@@ -105,6 +109,7 @@ qsizetype TextBuffer::lineEnd(qsizetype line) const
     if (line + 1 == lineCount())
         return size();
     const qsizetype next = lineStart(line + 1);
-    const bool crLf = at(next - 1) == QChar(lf) && next - 2 >= lineStart(line) && at(next - 2) == QChar(cr);
+    const bool crLf =
+        at(next - 1) == QChar(lf) && next - 2 >= lineStart(line) && at(next - 2) == QChar(cr);
     return next - (crLf ? 2 : 1);
 }

@@ -15,8 +15,7 @@
 // Needs only Qt Core and holds no shared state, so a buffer can be built on any thread; the
 // construction reads the text once. An edit that cannot get its memory throws std::bad_alloc
 // and leaves the buffer as it was. Positions and counts must lie within the text.
-class TextBuffer
-{
+class TextBuffer {
 public:
     explicit TextBuffer(QString text = {});
 
