@@ -19,7 +19,6 @@ template <typename Storage> class GapVector {
 public:
     using Value = typename Storage::value_type;
 
-    GapVector() = default;
     explicit GapVector(Storage values)
         : m_store(std::move(values))
         , m_before(length(m_store))
@@ -27,8 +26,6 @@ public:
     }
 
     qsizetype size() const { return m_before + after(); }
-    qsizetype gap() const { return m_gap; }
-    qsizetype capacity() const { return length(m_store); }
 
     Value at(qsizetype i) const { return m_store.data()[i < m_before ? i : i + m_gap]; }
 
@@ -96,6 +93,7 @@ private:
     static constexpr qsizetype maxGrowth = qsizetype(1) << 20;
 
     static qsizetype length(const Storage &store) { return qsizetype(store.size()); }
+    qsizetype capacity() const { return length(m_store); }
     qsizetype after() const { return capacity() - m_before - m_gap; }
 
     void moveGap(qsizetype pos)
