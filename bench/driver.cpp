@@ -301,9 +301,9 @@ void runTextBuffer(int reps)
                     at(QByteArray(place) + "_worst_ms"));
     std::printf("\n  lineOf at random %.0f ns, lineStart at random %.0f ns\n", at("line_of_ns"),
                 at("line_start_ns"));
-    std::printf("  heap held against the text's UTF-16 size: %.3f built, %.3f after the "
-                "inserts\n",
-                at("memory_built"), at("memory_edited"));
+    std::printf("  resident memory against the text's UTF-16 size: peak while building %.3f, "
+                "built %.3f, after the inserts %.3f\n",
+                at("memory_peak_built"), at("memory_built"), at("memory_edited"));
 }
 
 int runBenchmarks(const QStringList &arguments)

@@ -1,6 +1,7 @@
 #include "text_buffer_timing.h"
 
 #include "bench_documents.h"
+#include "peak_memory.h"
 #include "platform/note/text_buffer.h"
 
 #include <QList>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <malloc.h>
 
 namespace {
 
@@ -22,13 +22,6 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The heap in use, mapped blocks included.
-double heapBytes()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks + info.hblkhd);
 }
 
 void printKeys(const char *place, TextBuffer &buffer, qsizetype (*where)(const TextBuffer &))
@@ -48,21 +41,25 @@ void printKeys(const char *place, TextBuffer &buffer, qsizetype (*where)(const T
 
 int timeTextBuffer()
 {
-    const double heapBefore = heapBytes();
     QString text = QString::fromUtf8(multiLineHtml(50 * MiB));
     text.squeeze();
-    const double textBytes = double(text.size()) * 2;
+    // The buffer's memory is the text's own, already resident, and what it adds.
+    const double textKiB = double(text.size()) * 2 / 1024;
+    const auto ratio = [&](qint64 kiB) { return (textKiB + double(kiB)) / textKiB; };
+    resetPeakResident();
+    const qint64 before = residentKiB();
 
     auto start = Clock::now();
     TextBuffer buffer(std::move(text));
     std::printf("build_ms=%.2f\nlines=%lld\nchars=%lld\n", msSince(start),
                 qlonglong(buffer.lineCount()), qlonglong(buffer.size()));
-    std::printf("memory_built=%.4f\n", (heapBytes() - heapBefore) / textBytes);
+    std::printf("memory_peak_built=%.4f\nmemory_built=%.4f\n", ratio(peakResidentKiB() - before),
+                ratio(residentKiB() - before));
 
     printKeys("start", buffer, [](const TextBuffer &) { return qsizetype(0); });
     printKeys("middle", buffer, [](const TextBuffer &b) { return b.size() / 2; });
     printKeys("end", buffer, [](const TextBuffer &b) { return b.size(); });
-    std::printf("memory_edited=%.4f\n", (heapBytes() - heapBefore) / textBytes);
+    std::printf("memory_edited=%.4f\n", ratio(residentKiB() - before));
 
     QRandomGenerator random(17);
     QList<qsizetype> positions;

@@ -162,6 +162,20 @@ void tst_TextBuffer::singleEdits_data()
         << QStringList{u"a"_s, u"new"_s, u"b"_s};
     QTest::newRow("replace a break by CR LF") << u"a\u2028b"_s << qsizetype(1) << qsizetype(1)
                                               << u"\r\n"_s << QStringList{u"a"_s, u"b"_s};
+    // More lines than fit the index's first page of memory.
+    const QString thousands = u"x\r\n"_s.repeated(2000);
+    const auto repeatedLines = [](std::initializer_list<std::pair<int, QString>> runs) {
+        QStringList texts;
+        for (const auto &[count, text] : runs)
+            texts << QList<QString>(count, text);
+        return texts;
+    };
+    QTest::newRow("two thousand lines into two thousand")
+        << thousands << qsizetype(3000) << qsizetype(0) << u"y\n"_s.repeated(2000)
+        << repeatedLines({{1000, u"x"_s}, {2000, u"y"_s}, {1000, u"x"_s}, {1, {}}});
+    QTest::newRow("a thousand lines from between a CR and its LF")
+        << thousands << qsizetype(2) << qsizetype(3000) << QString()
+        << repeatedLines({{1000, u"x"_s}, {1, {}}});
     QTest::newRow("lines into an empty text") << QString() << qsizetype(0) << qsizetype(0)
                                               << u"x\r\n\ry"_s << QStringList{u"x"_s, {}, u"y"_s};
 }

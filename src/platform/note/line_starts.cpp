@@ -1,6 +1,6 @@
 #include "platform/note/line_starts.h"
 
-LineStarts::LineStarts(std::vector<qsizetype> starts)
+LineStarts::LineStarts(MappedArray<qsizetype> starts)
     : m_starts(std::move(starts))
 {
 }

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "platform/note/gap_vector.h"
+#include "platform/note/mapped_array.h"
 
 #include <QtGlobal>
-
-#include <vector>
 
 // Where each line starts, in order; line 0 starts at 0 and stays. An edit shifts every later
 // start, and rewriting them all on each key would cost as much as the document has lines, so
@@ -13,7 +12,7 @@
 // step there, over the lines between.
 class LineStarts {
 public:
-    explicit LineStarts(std::vector<qsizetype> starts);
+    explicit LineStarts(MappedArray<qsizetype> starts);
 
     qsizetype count() const { return m_starts.size(); }
     qsizetype start(qsizetype line) const
@@ -31,7 +30,7 @@ public:
     void erase(qsizetype line, qsizetype count);
 
 private:
-    GapVector<std::vector<qsizetype>> m_starts;
+    GapVector<MappedArray<qsizetype>> m_starts;
     qsizetype m_stepAfter = 0;
     qsizetype m_stepLength = 0;
 };

@@ -19,9 +19,10 @@ bool startsLine(char16_t before, char16_t after)
     return endsLine(before) && !(before == cr && after == lf);
 }
 
-std::vector<qsizetype> lineStartsOf(QStringView text)
+MappedArray<qsizetype> lineStartsOf(QStringView text)
 {
-    std::vector<qsizetype> starts{0};
+    MappedArray<qsizetype> starts;
+    starts.push_back(0);
     const char16_t *data = text.utf16();
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
