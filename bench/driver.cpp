@@ -284,6 +284,32 @@ void runStartup(int reps)
 
 } // namespace
 
+void runTextBuffer(int reps)
+{
+    QMap<QByteArray, QList<double>> runs;
+    Figures figures;
+    for (int rep = 0; rep < reps; ++rep) {
+        if (!runChild({u"buffer"_s}, figures))
+            return;
+        for (auto figure = figures.cbegin(); figure != figures.cend(); ++figure)
+            runs[figure.key()] << figure.value();
+    }
+    const auto at = [&](const QByteArray &name) { return median(runs.value(name)); };
+    std::printf("\ntext buffer, the 50 MB page (%.0f lines, %.0f UTF-16 units; %d runs):\n",
+                at("lines"), at("chars"), reps);
+    std::printf("  building the line index: %.1f ms; copying the whole text: %.1f ms\n",
+                at("build_ms"), at("copy_ms"));
+    std::printf("  one character inserted %d times, median / worst ms:", 1000);
+    for (const char *place : {"start", "middle", "end"})
+        std::printf(" %s %.4f / %.2f;", place, at(QByteArray(place) + "_median_ms"),
+                    at(QByteArray(place) + "_worst_ms"));
+    std::printf("\n  lineOf at random %.0f ns, lineStart at random %.0f ns\n", at("line_of_ns"),
+                at("line_start_ns"));
+    std::printf("  resident memory against the text's UTF-16 size: peak while building %.3f, "
+                "built %.3f, after the inserts %.3f\n",
+                at("memory_peak_built"), at("memory_built"), at("memory_edited"));
+}
+
 int runBenchmarks(const QStringList &arguments)
 {
     int reps = 5;
@@ -309,6 +335,8 @@ int runBenchmarks(const QStringList &arguments)
         runResponsiveness(server, qMin(reps, 3));
     if (selected(only, QStringLiteral("startup")))
         runStartup(2 * reps);
+    if (selected(only, QStringLiteral("buffer")))
+        runTextBuffer(reps);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "responsiveness.h"
 #include "retrieve_timing.h"
 #include "startup.h"
+#include "text_buffer_timing.h"
 
 #include <QCoreApplication>
 
@@ -21,6 +22,8 @@ int main(int argc, char *argv[])
             return timeOurStartup(argc, argv, start);
         if (what == "startup-bare")
             return timeBareStartup(argc, argv, start);
+        if (what == "buffer")
+            return timeTextBuffer();
         const QString url = argc > 3 ? QString::fromUtf8(argv[3]) : QString();
         if (what == "ours")
             return timeOurRetrieve(argc, argv, url);
