@@ -57,10 +57,8 @@ void tst_Accessibility::initTestCase()
     const QString missing =
         missingPrograms({u"Xvfb"_s, u"openbox"_s, u"xdotool"_s, u"dbus-daemon"_s});
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
-    QProcess probe;
-    probe.start(u"/usr/bin/python3"_s, {u"-c"_s, u"import pyatspi"_s});
-    QVERIFY2(probe.waitForFinished(deadlineMs) && probe.exitCode() == 0,
-             "python3-pyatspi is missing; scripts/install-deps.sh test installs it");
+    const QString noReader = missingTreeReader();
+    QVERIFY2(noReader.isEmpty(), qPrintable(noReader));
     QVERIFY2(QFileInfo(QStringLiteral(QUIBBET_PROGRAM)).isExecutable(), QUIBBET_PROGRAM);
     QVERIFY2(m_x.start(), qPrintable(m_x.error()));
     QVERIFY2(m_bus.start(m_x.environment()), qPrintable(m_bus.error()));
@@ -72,15 +70,9 @@ void tst_Accessibility::init()
     // Qt joins the accessibility bus only when a screen reader asks for it, or with this.
     environment.insert(u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON"_s, u"1"_s);
     m_program = std::make_unique<ChildProcess>();
-    m_program->setProcessEnvironment(environment);
     m_program->setProcessChannelMode(QProcess::MergedChannels);
-    m_program->start(QStringLiteral(QUIBBET_PROGRAM), {});
-    QVERIFY2(m_program->waitForStarted(deadlineMs), qPrintable(m_program->errorString()));
-
-    m_window = m_x.waitForWindow(
-        {u"--pid"_s, QString::number(m_program->processId()), u"--name"_s, u"^Vantrope$"_s});
-    QVERIFY2(!m_window.isEmpty(), "the window did not show");
-    QVERIFY(m_x.waitForActive(m_window));
+    m_window = m_x.showProgram(*m_program, QStringLiteral(QUIBBET_PROGRAM), environment);
+    QVERIFY2(!m_window.isEmpty(), qPrintable(m_x.error()));
     const Tree shown = waitForTree(
         [](const Tree &tree) { return !subtree(tree, u"frame"_s, u"Vantrope"_s).isEmpty(); });
     QVERIFY2(!shown.isEmpty(), "the window is not on the accessibility bus");

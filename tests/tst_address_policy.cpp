@@ -15,8 +15,6 @@ private slots:
     void letsHostThrough();
     void refusesHost_data();
     void refusesHost();
-    void writesHostInAscii_data();
-    void writesHostInAscii();
     void refusesHostWithoutAsciiForm_data();
     void refusesHostWithoutAsciiForm();
     void describesHostInUnicode();
@@ -46,6 +44,27 @@ void tst_AddressPolicy::letsHostThrough_data()
     QTest::newRow("controls after the host are encoded")
         << u"http://example.com/a"_s + QChar(0) + u"b?c\td"_s
         << QByteArray("http://example.com/a%00b?c%09d");
+    // A host beyond ASCII: UTS #46 as browsers apply it, the same in every locale (the unit
+    // tests run without one too).
+    QTest::newRow("IDN") << u"http://b\u00fccher.example/"_s
+                         << QByteArray("http://xn--bcher-kva.example/");
+    QTest::newRow("capitals beyond ASCII")
+        << u"http://B\u00dcCHER.example/"_s << QByteArray("http://xn--bcher-kva.example/");
+    QTest::newRow("sharp s kept, not made ss")
+        << u"https://stra\u00dfe.de/"_s << QByteArray("https://xn--strae-oqa.de/");
+    QTest::newRow("Chinese") << u"http://\u4e2d\u6587.example/"_s
+                             << QByteArray("http://xn--fiq228c.example/");
+    QTest::newRow("ideographic full stop")
+        << u"http://example\u3002com/"_s << QByteArray("http://example.com/");
+    QTest::newRow("full-width letters")
+        << u"http://\uff45\uff58.com/"_s << QByteArray("http://ex.com/");
+    QTest::newRow("user, password, port and path kept")
+        << u"ftp://user:p%40ss@b\u00fccher.example:2121/\u00e9"_s
+        << QByteArray("ftp://user:p%40ss@xn--bcher-kva.example:2121/%C3%A9");
+    QTest::newRow("no scheme") << u"b\u00fccher.example/page"_s
+                               << QByteArray("xn--bcher-kva.example/page");
+    QTest::newRow("ASCII host as typed")
+        << u"http://Example.COM/b\u00fccher"_s << QByteArray("http://Example.COM/b%C3%BCcher");
 }
 
 void tst_AddressPolicy::letsHostThrough()
@@ -126,44 +145,6 @@ void tst_AddressPolicy::refusesHost()
         QFAIL("The address was let through");
     } catch (const Failure &failure) {
         QCOMPARE(failure.description(), description);
-    }
-}
-
-// UTS #46 as browsers apply it, the same in every locale (the unit tests run without one too).
-void tst_AddressPolicy::writesHostInAscii_data()
-{
-    QTest::addColumn<QString>("url");
-    QTest::addColumn<QByteArray>("wire");
-
-    QTest::newRow("IDN") << u"http://b\u00fccher.example/"_s
-                         << QByteArray("http://xn--bcher-kva.example/");
-    QTest::newRow("capitals beyond ASCII")
-        << u"http://B\u00dcCHER.example/"_s << QByteArray("http://xn--bcher-kva.example/");
-    QTest::newRow("sharp s kept, not made ss")
-        << u"https://stra\u00dfe.de/"_s << QByteArray("https://xn--strae-oqa.de/");
-    QTest::newRow("Chinese") << u"http://\u4e2d\u6587.example/"_s
-                             << QByteArray("http://xn--fiq228c.example/");
-    QTest::newRow("ideographic full stop")
-        << u"http://example\u3002com/"_s << QByteArray("http://example.com/");
-    QTest::newRow("full-width letters")
-        << u"http://\uff45\uff58.com/"_s << QByteArray("http://ex.com/");
-    QTest::newRow("user, password, port and path kept")
-        << u"ftp://user:p%40ss@b\u00fccher.example:2121/\u00e9"_s
-        << QByteArray("ftp://user:p%40ss@xn--bcher-kva.example:2121/%C3%A9");
-    QTest::newRow("no scheme") << u"b\u00fccher.example/page"_s
-                               << QByteArray("xn--bcher-kva.example/page");
-    QTest::newRow("ASCII host as typed")
-        << u"http://Example.COM/b\u00fccher"_s << QByteArray("http://Example.COM/b%C3%BCcher");
-}
-
-void tst_AddressPolicy::writesHostInAscii()
-{
-    QFETCH(QString, url);
-    QFETCH(QByteArray, wire);
-    try {
-        QCOMPARE(checkedAddress(url), wire);
-    } catch (const Failure &failure) {
-        QFAIL(qPrintable(failure.description()));
     }
 }
 

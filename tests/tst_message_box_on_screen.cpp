@@ -33,10 +33,8 @@ void tst_MessageBoxOnScreen::initTestCase()
     const QString missing = missingPrograms({u"Xvfb"_s, u"mutter"_s, u"openbox"_s, u"xdotool"_s,
                                              u"xprop"_s, u"wmctrl"_s, u"dbus-daemon"_s});
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
-    QProcess probe;
-    probe.start(u"/usr/bin/python3"_s, {u"-c"_s, u"import pyatspi"_s});
-    QVERIFY2(probe.waitForFinished(deadlineMs) && probe.exitCode() == 0,
-             "python3-pyatspi is missing; scripts/install-deps.sh test installs it");
+    const QString noReader = missingTreeReader();
+    QVERIFY2(noReader.isEmpty(), qPrintable(noReader));
     QVERIFY2(QFileInfo(QStringLiteral(QUIBBET_PROGRAM)).isExecutable(), QUIBBET_PROGRAM);
 }
 
@@ -66,13 +64,8 @@ void tst_MessageBoxOnScreen::reasonShowsInTheBox()
     // Qt joins the accessibility bus only when a screen reader asks for it, or with this.
     environment.insert(u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON"_s, u"1"_s);
     ChildProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(QUIBBET_PROGRAM), {});
-    QVERIFY2(program.waitForStarted(deadlineMs), qPrintable(program.errorString()));
-    const QString window = x.waitForWindow(
-        {u"--pid"_s, QString::number(program.processId()), u"--name"_s, u"^Vantrope$"_s});
-    QVERIFY2(!window.isEmpty(), "the window did not show");
-    QVERIFY(x.waitForActive(window));
+    const QString window = x.showProgram(program, QStringLiteral(QUIBBET_PROGRAM), environment);
+    QVERIFY2(!window.isEmpty(), qPrintable(x.error()));
     Tree tree;
     // Polls what a screen reader learns of the program until `wanted` finds it in the tree.
     const auto waitForTree = [&](const std::function<bool()> &wanted) {

@@ -59,13 +59,8 @@ void tst_WindowOnScreen::placement()
     XSession x(screen);
     QVERIFY2(x.start(), qPrintable(x.error()));
     ChildProcess program;
-    program.setProcessEnvironment(x.environment());
-    program.start(QStringLiteral(QUIBBET_PROGRAM), {});
-    QVERIFY2(program.waitForStarted(deadlineMs), qPrintable(program.errorString()));
-    const QString window = x.waitForWindow(
-        {u"--pid"_s, QString::number(program.processId()), u"--name"_s, u"^Vantrope$"_s});
-    QVERIFY2(!window.isEmpty(), "the window did not show");
-    QVERIFY(x.waitForActive(window));
+    const QString window = x.showProgram(program, QStringLiteral(QUIBBET_PROGRAM), x.environment());
+    QVERIFY2(!window.isEmpty(), qPrintable(x.error()));
 
     // The window manager has framed the window once it is active.
     const QRect inside = geometry(x, window);

@@ -63,3 +63,13 @@ QString describe(const Tree &tree)
         lines.append(QString(object.depth * 2, u' ') + object.role + u" \""_s + object.name + u'"');
     return lines.join(u'\n');
 }
+
+QString missingTreeReader()
+{
+    QProcess probe;
+    probe.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"), QStringLiteral("import pyatspi")});
+    if (probe.waitForFinished(60000) && probe.exitCode() == 0)
+        return {};
+    return QStringLiteral("python3-pyatspi is missing; scripts/install-deps.sh test installs it");
+}

@@ -21,6 +21,9 @@ struct Accessible {
 
 using Tree = QList<Accessible>;
 
+// Why the tree cannot be read here (Python's AT-SPI module is missing); empty when it can.
+QString missingTreeReader();
+
 // The tree that tests/accessible_tree.py prints, one JSON object a line.
 Tree parseAccessibleTree(const QByteArray &lines);
 

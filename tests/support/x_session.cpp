@@ -215,6 +215,24 @@ QStringList XSession::windows(const QStringList &search) const
     return QString::fromLatin1(found).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+QString XSession::showProgram(ChildProcess &program, const QString &path,
+                              const QProcessEnvironment &environment)
+{
+    program.setProcessEnvironment(environment);
+    program.start(path, {});
+    if (!program.waitForStarted(deadlineMs)) {
+        m_error = program.errorString();
+        return {};
+    }
+    // xdotool takes a window that matches any one of --pid and --name, so the caption alone.
+    const QString window = waitForWindow({QStringLiteral("--name"), QStringLiteral("^Vantrope$")});
+    if (window.isEmpty() || !waitForActive(window)) {
+        m_error = QStringLiteral("the window did not show");
+        return {};
+    }
+    return window;
+}
+
 QString XSession::waitForWindow(const QStringList &search) const
 {
     QStringList found;

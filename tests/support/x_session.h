@@ -59,6 +59,11 @@ public:
     bool run(const QString &program, const QStringList &arguments,
              QByteArray *output = nullptr) const;
 
+    // Starts the program on this display with the environment given, and waits until its
+    // window "Vantrope" is shown and active; its window id, or empty with the reason in error().
+    QString showProgram(ChildProcess &program, const QString &path,
+                        const QProcessEnvironment &environment);
+
     QStringList windows(const QStringList &search) const;
     // Poll, within a generous deadline, until exactly one window matches, or none does.
     QString waitForWindow(const QStringList &search) const;
