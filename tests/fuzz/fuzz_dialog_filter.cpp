@@ -1,4 +1,4 @@
-#include "platform/dialog_filter.h"
+#include "platform/qt/dialog_filter.h"
 
 #include <QString>
 #include <cstddef>
