@@ -86,7 +86,8 @@ struct Key {
 };
 
 // Runs one step: a key with "S+" and "C+" for Shift and Ctrl, "t:" typed text, a standard
-// key by name, or a mouse action at a character: "click:N", "drag:A-B", "dclick:N", "tclick:N".
+// key by name, or a mouse action at a character: "click:N", "sclick:N" (with Shift), "drag:A-B",
+// "dclick:N", "tclick:N".
 void run(const Box &box, const QString &step)
 {
     static const Key keys[] = {
@@ -109,8 +110,9 @@ void run(const Box &box, const QString &step)
         const QString action = step.left(colon);
         const QStringList at = step.mid(colon + 1).split(u'-');
         const QPoint point = box.pointOf(at.first().toInt());
-        if (action == u"click") {
-            QTest::mouseClick(box.surface, Qt::LeftButton, {}, point);
+        if (action == u"click" || action == u"sclick") {
+            QTest::mouseClick(box.surface, Qt::LeftButton,
+                              action == u"sclick" ? Qt::ShiftModifier : Qt::NoModifier, point);
         } else if (action == u"drag") {
             QTest::mousePress(box.surface, Qt::LeftButton, {}, point);
             QTest::mouseMove(box.surface, box.pointOf(at.last().toInt()));
@@ -178,6 +180,10 @@ void tst_NoteView::sameAsAPlainTextBox_data()
         {"cut, copy and paste", "S+R S+R S+R S+R cut End paste paste S+Home copy C+End paste undo"},
         {"mouse", "click:3 drag:1-5 click:12 dclick:2 click:12 drag:8-3 dclick:14"},
         {"triple click", "tclick:2 cut tclick:5"},
+        {"Shift and click", "click:2 sclick:9 sclick:1 S+R"},
+        {"words over line ends", "End C+R C+R C+L C+L C+L C+S+R C+S+R"},
+        {"Backspace over marks and pairs", "End Bksp Bksp D End Bksp Bksp undo"},
+        {"typing groups", "t:a t:b L R t:c undo redo click:4 t:d t:e undo undo"},
     };
     for (const auto &[documentName, document] : documents) {
         for (const auto &[scriptName, script] : scripts) {

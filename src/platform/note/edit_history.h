@@ -6,7 +6,8 @@
 
 // The note view's undo and redo: each step holds the exact text it removed and inserted, so
 // undoing restores every character and line end as it was. Consecutive typing, Backspace or
-// Delete grow one step, as a plain text box groups them.
+// Delete grow one step while each continues where the last left off, as a plain text box
+// groups them; undo and redo end the step.
 class EditHistory {
 public:
     enum class Kind { Typing, Backspace, Delete, Other };
@@ -19,8 +20,6 @@ public:
 
     void clear();
     void record(Step step, Kind kind);
-    // Ends the growing step, so that the next edit starts a new one.
-    void close() { m_open = false; }
 
     bool canUndo() const { return m_done > 0; }
     bool canRedo() const { return m_done < qsizetype(m_steps.size()); }

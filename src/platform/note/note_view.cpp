@@ -99,15 +99,9 @@ QTextLayout &NoteView::rowLayout(qsizetype row) const
     line.setLineWidth(1e6);
     line.setPosition(QPointF(0, 0));
     layout->endLayout();
-    auto &kept2 = m_layouts[row];
-    kept2 = std::move(layout);
-    const int width = int(line.naturalTextWidth()) + 2 * margin + 1;
-    if (width > m_widestRow) {
-        const_cast<NoteView *>(this)->m_widestRow = width;
-        QMetaObject::invokeMethod(const_cast<NoteView *>(this), &NoteView::updateScrollBars,
-                                  Qt::QueuedConnection);
-    }
-    return *kept2;
+    // The scroll bar learns of a wider row after the paint that found it.
+    m_widestRow = std::max(m_widestRow, int(line.naturalTextWidth()) + 2 * margin + 1);
+    return *(m_layouts[row] = std::move(layout));
 }
 
 void NoteView::forgetLayouts()
@@ -180,6 +174,8 @@ void NoteView::ensureCursorVisible()
         vertical->setValue(int(row - visibleRows() + 1));
     const QRect caret = cursorRect(m_cursor);
     QScrollBar *horizontal = horizontalScrollBar();
+    if (horizontal->maximum() < m_widestRow - viewport()->width())
+        updateScrollBars();
     if (caret.left() < margin)
         horizontal->setValue(horizontal->value() + caret.left() - margin);
     else if (caret.right() > viewport()->width() - margin)
@@ -221,6 +217,8 @@ void NoteView::paintEvent(QPaintEvent *event)
             m_rows.rowOf(m_buffer, m_cursor) == row)
             layout.drawCursor(&painter, origin, int(m_cursor - place.start));
     }
+    if (horizontalScrollBar()->maximum() < m_widestRow - viewport()->width())
+        QMetaObject::invokeMethod(this, &NoteView::updateScrollBars, Qt::QueuedConnection);
 }
 
 void NoteView::resizeEvent(QResizeEvent *event)

@@ -104,7 +104,7 @@ private:
     qsizetype m_anchor = 0;
     // Where Up and Down aim, kept across rows of different lengths.
     qreal m_preferredX = -1;
-    int m_widestRow = 0;
+    mutable int m_widestRow = 0;
     bool m_caretShown = false;
     QBasicTimer m_blink;
     QBasicTimer m_tripleClick;

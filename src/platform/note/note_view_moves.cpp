@@ -65,7 +65,6 @@ void NoteView::moveCursor(qsizetype pos, bool keepAnchor, bool keepX)
     m_cursor = pos;
     if (!keepAnchor)
         m_anchor = pos;
-    m_history.close();
     if (m_anchor != m_cursor)
         shareSelection();
     m_caretShown = hasFocus();
