@@ -26,6 +26,9 @@ private slots:
     void exactAfterRandomEdits();
     void faultsOfTheOldBox_data();
     void faultsOfTheOldBox();
+    void placesCharactersAsAPlainTextBox_data();
+    void placesCharactersAsAPlainTextBox();
+    void longLinesScrollSideways();
     void aPastedLongLineShowsInRows();
     void theWheelScrolls();
     void middleClickPastesTheSelection();
@@ -496,6 +499,59 @@ void tst_NoteView::faultsOfTheOldBox()
     for (const QString &step : script)
         run(box, step);
     QCOMPARE(view.text(), expected);
+}
+
+void tst_NoteView::placesCharactersAsAPlainTextBox_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::newRow("tab stops") << u"a\tb\t\tc\n\tx\ty"_s;
+    // Without wrapping, a plain text box shows a right-to-left line at the left too.
+    QTest::newRow("right-to-left line") << u"abc\nשלום עולם\nx"_s;
+    QTest::newRow("CJK") << u"日本語\n中文"_s;
+}
+
+// Where each caret stands, so the font, margin, tab stops and alignment are the plain box's.
+void tst_NoteView::placesCharactersAsAPlainTextBox()
+{
+    QFETCH(QString, document);
+    NoteView view;
+    QPlainTextEdit edit;
+    for (QAbstractScrollArea *box :
+         {static_cast<QAbstractScrollArea *>(&view), static_cast<QAbstractScrollArea *>(&edit)}) {
+        box->resize(400, 200);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+    }
+    view.setText(document);
+    edit.setPlainText(document);
+    const Box ours = boxOf(view);
+    const Box oracle = boxOf(edit);
+    for (int pos = 0; pos <= document.size(); ++pos) {
+        const QPoint got = ours.pointOf(pos);
+        const QPoint expected = oracle.pointOf(pos);
+        QVERIFY2(std::abs(got.x() - expected.x()) <= 1 && std::abs(got.y() - expected.y()) <= 2,
+                 qPrintable(u"position %1 at %2,%3, expected %4,%5"_s.arg(pos)
+                                .arg(got.x())
+                                .arg(got.y())
+                                .arg(expected.x())
+                                .arg(expected.y())));
+    }
+}
+
+void tst_NoteView::longLinesScrollSideways()
+{
+    NoteView view;
+    view.resize(300, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setText(QString(900, u'm') + u"\r\nshort"_s);
+    QVERIFY(!view.grab().isNull());
+    QApplication::processEvents();
+    QVERIFY(view.horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(view.rowCount(), 2);
+    run(boxOf(view), u"End"_s);
+    QVERIFY(view.horizontalScrollBar()->value() > 0);
+    QVERIFY(view.viewport()->rect().contains(view.cursorRect(view.cursorPosition()).center()));
 }
 
 void tst_NoteView::aPastedLongLineShowsInRows()
