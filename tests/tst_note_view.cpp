@@ -29,6 +29,7 @@ private slots:
     void placesCharactersAsAPlainTextBox_data();
     void placesCharactersAsAPlainTextBox();
     void longLinesScrollSideways();
+    void endStaysOnItsRow();
     void aPastedLongLineShowsInRows();
     void theWheelScrolls();
     void middleClickPastesTheSelection();
@@ -552,6 +553,24 @@ void tst_NoteView::longLinesScrollSideways()
     run(boxOf(view), u"End"_s);
     QVERIFY(view.horizontalScrollBar()->value() > 0);
     QVERIFY(view.viewport()->rect().contains(view.cursorRect(view.cursorPosition()).center()));
+}
+
+// The end of a long line's first row is where its second starts: after End, the caret stays
+// on the first row for Home, End and Up.
+void tst_NoteView::endStaysOnItsRow()
+{
+    NoteView view;
+    view.resize(300, 200);
+    view.setText(QString(3000, u'm'));
+    const Box box = boxOf(view);
+    const std::pair<QString, qsizetype> steps[] = {
+        {u"End"_s, noteRowLength}, {u"Home"_s, 0},          {u"End"_s, noteRowLength},
+        {u"End"_s, noteRowLength}, {u"U"_s, noteRowLength}, {u"S+Home"_s, 0}};
+    for (const auto &[step, expected] : steps) {
+        run(box, step);
+        QCOMPARE(view.cursorPosition(), expected);
+    }
+    QCOMPARE(view.anchorPosition(), noteRowLength);
 }
 
 void tst_NoteView::aPastedLongLineShowsInRows()

@@ -39,6 +39,7 @@ void NoteView::setText(QString text)
     m_rows.reset(m_buffer);
     m_history.clear();
     m_cursor = m_anchor = 0;
+    m_caretAtRowEnd = false;
     // A fresh caret aims at the left edge, as a plain text box's does, until it moves.
     m_preferredX = 0;
     m_widestRow = 0;
@@ -132,7 +133,20 @@ QPointF NoteView::rowOrigin(qsizetype row) const
 
 QRect NoteView::cursorRect(qsizetype pos) const
 {
-    const qsizetype row = m_rows.rowOf(m_buffer, pos);
+    return rowCursorRect(m_rows.rowOf(m_buffer, pos), pos);
+}
+
+qsizetype NoteView::caretRow() const
+{
+    const qsizetype row = m_rows.rowOf(m_buffer, m_cursor);
+    if (!m_caretAtRowEnd || row == 0 || m_rows.row(m_buffer, row).start != m_cursor ||
+        m_rows.row(m_buffer, row - 1).line != m_buffer.lineOf(m_cursor))
+        return row;
+    return row - 1;
+}
+
+QRect NoteView::rowCursorRect(qsizetype row, qsizetype pos) const
+{
     const NoteRows::Row place = m_rows.row(m_buffer, row);
     const QTextLine line = rowLayout(row).lineAt(0);
     const QPointF origin = rowOrigin(row);
@@ -166,13 +180,13 @@ void NoteView::updateScrollBars()
 
 void NoteView::ensureCursorVisible()
 {
-    const qsizetype row = m_rows.rowOf(m_buffer, m_cursor);
+    const qsizetype row = caretRow();
     QScrollBar *vertical = verticalScrollBar();
     if (row < vertical->value())
         vertical->setValue(int(row));
     else if (row >= vertical->value() + visibleRows())
         vertical->setValue(int(row - visibleRows() + 1));
-    const QRect caret = cursorRect(m_cursor);
+    const QRect caret = rowCursorRect(row, m_cursor);
     QScrollBar *horizontal = horizontalScrollBar();
     if (horizontal->maximum() < m_widestRow - viewport()->width())
         updateScrollBars();
@@ -213,8 +227,7 @@ void NoteView::paintEvent(QPaintEvent *event)
             painter.fillRect(QRectF(x, origin.y(), fontMetrics().averageCharWidth(), rowHeight()),
                              colours.brush(QPalette::Highlight));
         }
-        if (m_caretShown && m_cursor >= place.start && m_cursor <= place.end &&
-            m_rows.rowOf(m_buffer, m_cursor) == row)
+        if (m_caretShown && m_cursor >= place.start && m_cursor <= place.end && caretRow() == row)
             layout.drawCursor(&painter, origin, int(m_cursor - place.start));
     }
     if (horizontalScrollBar()->maximum() < m_widestRow - viewport()->width())
@@ -254,7 +267,7 @@ void NoteView::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == m_blink.timerId()) {
         m_caretShown = !m_caretShown;
-        viewport()->update(cursorRect(m_cursor).adjusted(-1, 0, 1, 0));
+        viewport()->update(rowCursorRect(caretRow(), m_cursor).adjusted(-1, 0, 1, 0));
     } else if (event->timerId() == m_tripleClick.timerId()) {
         m_tripleClick.stop();
     }

@@ -76,6 +76,8 @@ private:
     int firstVisibleRow() const;
     int visibleRows() const;
     QPointF rowOrigin(qsizetype row) const;
+    QRect rowCursorRect(qsizetype row, qsizetype pos) const;
+    qsizetype caretRow() const;
     qsizetype positionAt(QPoint point) const;
     void updateScrollBars();
     void ensureCursorVisible();
@@ -84,9 +86,9 @@ private:
     // Caret moves (note_view_moves.cpp).
     bool moveKey(QKeyEvent *event);
     qsizetype stepFrom(qsizetype pos, bool forward, Unit unit) const;
-    qsizetype rowStepFrom(qsizetype pos, qsizetype rows);
+    qsizetype rowStepFrom(qsizetype rows);
     bool isRightToLeft(qsizetype pos) const;
-    void moveCursor(qsizetype pos, bool keepAnchor, bool keepX = false);
+    void moveCursor(qsizetype pos, bool keepAnchor, bool keepX = false, bool atRowEnd = false);
     void wordAt(qsizetype pos, qsizetype &start, qsizetype &end) const;
 
     // Edits (note_view_edits.cpp).
@@ -104,6 +106,8 @@ private:
     qsizetype m_anchor = 0;
     // Where Up and Down aim, kept across rows of different lengths.
     qreal m_preferredX = -1;
+    // Where a row of a long line ends, the next begins: End leaves the caret on its own row.
+    bool m_caretAtRowEnd = false;
     mutable int m_widestRow = 0;
     bool m_caretShown = false;
     QBasicTimer m_blink;

@@ -43,6 +43,7 @@ void NoteView::replace(qsizetype from, qsizetype to, QStringView with, EditHisto
     applyStep(from, to - from, with);
     m_history.record(std::move(step), kind);
     m_anchor = m_cursor = from + with.size();
+    m_caretAtRowEnd = false;
     m_preferredX = -1;
     ensureCursorVisible();
     emit cursorPositionChanged();
@@ -60,6 +61,7 @@ void NoteView::undo()
     const EditHistory::Step &step = m_history.undo();
     applyStep(step.pos, step.inserted.size(), step.removed);
     m_anchor = m_cursor = step.pos + step.removed.size();
+    m_caretAtRowEnd = false;
     m_preferredX = -1;
     ensureCursorVisible();
     emit cursorPositionChanged();
@@ -72,6 +74,7 @@ void NoteView::redo()
     const EditHistory::Step &step = m_history.redo();
     applyStep(step.pos, step.removed.size(), step.inserted);
     m_anchor = m_cursor = step.pos + step.inserted.size();
+    m_caretAtRowEnd = false;
     m_preferredX = -1;
     ensureCursorVisible();
     emit cursorPositionChanged();

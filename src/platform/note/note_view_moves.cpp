@@ -41,10 +41,11 @@ qsizetype NoteView::stepFrom(qsizetype pos, bool forward, Unit unit) const
                            : layout.previousCursorPosition(at, mode));
 }
 
-// The position rows down (or up, if negative) from pos, aiming at the remembered x.
-qsizetype NoteView::rowStepFrom(qsizetype pos, qsizetype rows)
+// The position rows down (or up, if negative) from the caret, aiming at the remembered x.
+qsizetype NoteView::rowStepFrom(qsizetype rows)
 {
-    const qsizetype row = m_rows.rowOf(m_buffer, pos);
+    const qsizetype pos = m_cursor;
+    const qsizetype row = caretRow();
     if (m_preferredX < 0) {
         const NoteRows::Row place = m_rows.row(m_buffer, row);
         m_preferredX = rowLayout(row).lineAt(0).cursorToX(int(pos - place.start));
@@ -56,11 +57,11 @@ qsizetype NoteView::rowStepFrom(qsizetype pos, qsizetype rows)
     return place.start + rowLayout(target).lineAt(0).xToCursor(m_preferredX);
 }
 
-void NoteView::moveCursor(qsizetype pos, bool keepAnchor, bool keepX)
+void NoteView::moveCursor(qsizetype pos, bool keepAnchor, bool keepX, bool atRowEnd)
 {
+    m_caretAtRowEnd = atRowEnd;
     if (!keepX)
         m_preferredX = -1;
-    const bool hadSelection = m_anchor != m_cursor;
     const bool moved = pos != m_cursor;
     m_cursor = pos;
     if (!keepAnchor)
@@ -72,8 +73,7 @@ void NoteView::moveCursor(qsizetype pos, bool keepAnchor, bool keepX)
     if (m_blink.isActive())
         m_blink.start(QGuiApplication::styleHints()->cursorFlashTime() / 2, this);
     ensureCursorVisible();
-    if (moved || hadSelection || m_anchor != m_cursor)
-        viewport()->update();
+    viewport()->update();
     if (moved)
         emit cursorPositionChanged();
 }
@@ -126,7 +126,7 @@ bool NoteView::moveKey(QKeyEvent *event)
     // Left and Right follow the reading order of a right-to-left line.
     const bool rightToLeft = where <= WordRight && isRightToLeft(m_cursor);
     const bool forward = (where == Right || where == WordRight) != rightToLeft;
-    const NoteRows::Row row = m_rows.row(m_buffer, m_rows.rowOf(m_buffer, m_cursor));
+    const NoteRows::Row row = m_rows.row(m_buffer, caretRow());
     qsizetype pos = m_cursor;
     bool keepX = false;
     switch (Where(where)) {
@@ -144,7 +144,7 @@ bool NoteView::moveKey(QKeyEvent *event)
         break;
     case Up:
     case Down:
-        pos = rowStepFrom(m_cursor, where == Up ? -1 : 1);
+        pos = rowStepFrom(where == Up ? -1 : 1);
         // Up on the first row or Down on the last is no move: the selection stays.
         if (pos == m_cursor)
             return true;
@@ -153,7 +153,7 @@ bool NoteView::moveKey(QKeyEvent *event)
     case PageUp:
     case PageDown: {
         const int page = visibleRows();
-        pos = rowStepFrom(m_cursor, where == PageUp ? -page : page);
+        pos = rowStepFrom(where == PageUp ? -page : page);
         QScrollBar *vertical = verticalScrollBar();
         vertical->setValue(vertical->value() + (where == PageUp ? -page : page));
         keepX = true;
@@ -172,7 +172,7 @@ bool NoteView::moveKey(QKeyEvent *event)
         pos = size();
         break;
     }
-    moveCursor(pos, select, keepX);
+    moveCursor(pos, select, keepX, where == End);
     return true;
 }
 
