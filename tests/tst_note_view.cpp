@@ -317,7 +317,7 @@ QString randomPieces(QRandomGenerator &random, int count)
 void tst_NoteView::exactAfterRandomEdits_data()
 {
     QTest::addColumn<quint32>("seed");
-    for (quint32 seed : {1u, 2u, 3u, 4u})
+    for (quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u})
         QTest::addRow("seed %u", seed) << seed;
 }
 
@@ -337,7 +337,7 @@ void tst_NoteView::exactAfterRandomEdits()
     const Box box = boxOf(view);
     static const char *const moves[] = {"R",   "L",   "U",    "D",    "Home",   "End",
                                         "C+R", "C+L", "PgUp", "PgDn", "C+Home", "C+End"};
-    for (int step = 0; step < 150; ++step) {
+    for (int step = 0; step < 300; ++step) {
         const qsizetype from = std::min(view.cursorPosition(), view.anchorPosition());
         const qsizetype to = std::max(view.cursorPosition(), view.anchorPosition());
         const qsizetype caret = view.cursorPosition();
@@ -391,7 +391,8 @@ void tst_NoteView::exactAfterRandomEdits()
             if (from != to)
                 model.erase(from, to - from);
             else if (action == u"C+Bksp")
-                model.erase(view.cursorPosition(), caret - view.cursorPosition());
+                model.erase(caret - (qsizetype(model.size()) - view.size()),
+                            qsizetype(model.size()) - view.size());
             else
                 model.erase(caret, qsizetype(model.size()) - view.size());
             break;

@@ -58,8 +58,9 @@ void NoteView::setSelection(qsizetype anchor, qsizetype pos)
     moveCursor(snapped(pos), true);
 }
 
-// The nearest position at or before pos that is not inside CR LF or a surrogate pair.
-qsizetype NoteView::snapped(qsizetype pos) const
+// The nearest position at or before pos (or after, if forward) that is not inside CR LF or a
+// surrogate pair.
+qsizetype NoteView::snapped(qsizetype pos, bool forward) const
 {
     pos = std::clamp<qsizetype>(pos, 0, size());
     if (pos > 0 && pos < size()) {
@@ -67,7 +68,7 @@ qsizetype NoteView::snapped(qsizetype pos) const
         const QChar after = m_buffer.at(pos);
         if ((before == u'\r' && after == u'\n') ||
             (before.isHighSurrogate() && after.isLowSurrogate()))
-            --pos;
+            pos += forward ? 1 : -1;
     }
     return pos;
 }

@@ -81,7 +81,7 @@ private:
     qsizetype positionAt(QPoint point) const;
     void updateScrollBars();
     void ensureCursorVisible();
-    qsizetype snapped(qsizetype pos) const;
+    qsizetype snapped(qsizetype pos, bool forward = false) const;
 
     // Caret moves (note_view_moves.cpp).
     bool moveKey(QKeyEvent *event);

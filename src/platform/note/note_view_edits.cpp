@@ -42,7 +42,9 @@ void NoteView::replace(qsizetype from, qsizetype to, QStringView with, EditHisto
     EditHistory::Step step{from, m_buffer.text(from, to - from), with.toString()};
     applyStep(from, to - from, with);
     m_history.record(std::move(step), kind);
-    m_anchor = m_cursor = from + with.size();
+    // Text that ends in CR before an LF, or that joins a CR and an LF, makes one break of them;
+    // the caret goes past it.
+    m_anchor = m_cursor = snapped(from + with.size(), true);
     m_caretAtRowEnd = false;
     m_preferredX = -1;
     ensureCursorVisible();
@@ -60,7 +62,7 @@ void NoteView::undo()
         return;
     const EditHistory::Step &step = m_history.undo();
     applyStep(step.pos, step.inserted.size(), step.removed);
-    m_anchor = m_cursor = step.pos + step.removed.size();
+    m_anchor = m_cursor = snapped(step.pos + step.removed.size(), true);
     m_caretAtRowEnd = false;
     m_preferredX = -1;
     ensureCursorVisible();
@@ -73,7 +75,7 @@ void NoteView::redo()
         return;
     const EditHistory::Step &step = m_history.redo();
     applyStep(step.pos, step.removed.size(), step.inserted);
-    m_anchor = m_cursor = step.pos + step.inserted.size();
+    m_anchor = m_cursor = snapped(step.pos + step.inserted.size(), true);
     m_caretAtRowEnd = false;
     m_preferredX = -1;
     ensureCursorVisible();
