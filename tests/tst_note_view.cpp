@@ -65,7 +65,12 @@ Box boxOf(NoteView &view)
     return {
         &view, view.viewport(),
         [&view](int pos) {
-            return view.cursorRect(std::min<qsizetype>(pos, view.size())).center();
+            // Scripts count CR LF as one character, as the plain text box holds it.
+            const QString text = view.text();
+            qsizetype raw = 0;
+            for (int seen = 0; raw < text.size() && seen < pos; ++seen)
+                raw += text.mid(raw, 2) == u"\r\n" ? 2 : 1;
+            return view.cursorRect(raw).center();
         },
         [&view] { return normalized(view.text(), view.cursorPosition(), view.anchorPosition()); }};
 }
@@ -187,6 +192,8 @@ void tst_NoteView::sameAsAPlainTextBox_data()
         {"Shift and click", "click:2 sclick:9 sclick:1 S+R"},
         {"words over line ends", "End C+R C+R C+L C+L C+L C+S+R C+S+R"},
         {"Backspace over marks and pairs", "End Bksp Bksp D End Bksp Bksp undo"},
+        {"Shift at the first and last lines", "R S+U D End S+D U S+U"},
+        {"a page key that cannot move keeps the selection", "C+A PgDn S+PgUp C+A PgUp"},
         {"typing groups", "t:a t:b L R t:c undo redo click:4 t:d t:e undo undo"},
     };
     for (const auto &[documentName, document] : documents) {

@@ -143,19 +143,28 @@ bool NoteView::moveKey(QKeyEvent *event)
         pos = stepFrom(m_cursor, forward, Unit::Word);
         break;
     case Up:
-    case Down:
+    case Down: {
         pos = rowStepFrom(where == Up ? -1 : 1);
-        // Up on the first row or Down on the last is no move: the selection stays.
+        const qsizetype caret = caretRow();
+        // Up on the first row or Down on the last is no move and keeps the selection; with
+        // Shift it selects on to the document's end.
+        if (select && caret == (where == Up ? 0 : m_rows.count() - 1)) {
+            pos = where == Up ? 0 : size();
+            break;
+        }
         if (pos == m_cursor)
             return true;
         keepX = true;
         break;
+    }
     case PageUp:
     case PageDown: {
         const int page = visibleRows();
         pos = rowStepFrom(where == PageUp ? -page : page);
         QScrollBar *vertical = verticalScrollBar();
         vertical->setValue(vertical->value() + (where == PageUp ? -page : page));
+        if (pos == m_cursor)
+            return true;
         keepX = true;
         break;
     }
