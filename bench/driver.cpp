@@ -310,6 +310,33 @@ void runTextBuffer(int reps)
                 at("memory_peak_built"), at("memory_built"), at("memory_edited"));
 }
 
+void runNoteView(int reps)
+{
+    QMap<QByteArray, QList<double>> runs;
+    Figures figures;
+    for (int rep = 0; rep < reps; ++rep) {
+        if (!runChild({u"view"_s}, figures))
+            return;
+        for (auto figure = figures.cbegin(); figure != figures.cend(); ++figure)
+            runs[figure.key()] << figure.value();
+    }
+    const auto at = [&](const QByteArray &name) { return median(runs.value(name)); };
+    std::printf("\nnote view alone, not yet in the window (%d runs):\n", reps);
+    for (const auto &[name, label] :
+         {std::pair{"page", "the 50 MB page"}, std::pair{"line", "the 5 MB one-line page"}}) {
+        const QByteArray key = name;
+        std::printf("  %s (%.0f lines, %.0f UTF-16 units): setText to first paint %.1f ms, "
+                    "resident memory %.3f x the text\n",
+                    label, at(key + "_lines"), at(key + "_chars"), at(key + "_shown_ms"),
+                    at(key + "_memory"));
+        std::printf("    a key typed until painted, median / worst ms:");
+        for (const char *place : {"start", "middle", "end"})
+            std::printf(" %s %.2f / %.2f;", place, at(key + "_" + place + "_median_ms"),
+                        at(key + "_" + place + "_worst_ms"));
+        std::printf("\n");
+    }
+}
+
 int runBenchmarks(const QStringList &arguments)
 {
     int reps = 5;
@@ -337,6 +364,8 @@ int runBenchmarks(const QStringList &arguments)
         runStartup(2 * reps);
     if (selected(only, QStringLiteral("buffer")))
         runTextBuffer(reps);
+    if (selected(only, QStringLiteral("view")))
+        runNoteView(reps);
     return 0;
 }
 

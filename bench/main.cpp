@@ -1,5 +1,6 @@
 #include "driver.h"
 #include "keystrokes.h"
+#include "note_view_timing.h"
 #include "responsiveness.h"
 #include "retrieve_timing.h"
 #include "startup.h"
@@ -24,6 +25,8 @@ int main(int argc, char *argv[])
             return timeBareStartup(argc, argv, start);
         if (what == "buffer")
             return timeTextBuffer();
+        if (what == "view")
+            return timeNoteView(argc, argv);
         const QString url = argc > 3 ? QString::fromUtf8(argv[3]) : QString();
         if (what == "ours")
             return timeOurRetrieve(argc, argv, url);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+// The note view's undo and redo: each step holds the exact text it removed and inserted, so
+// undoing restores every character and line end as it was. Consecutive typing, Backspace or
+// Delete grow one step while each continues where the last left off, as a plain text box
+// groups them; undo and redo end the step.
+class EditHistory {
+public:
+    enum class Kind { Typing, Backspace, Delete, Other };
+
+    struct Step {
+        qsizetype pos;
+        QString removed;
+        QString inserted;
+    };
+
+    void clear();
+    void record(Step step, Kind kind);
+
+    bool canUndo() const { return m_done > 0; }
+    bool canRedo() const { return m_done < qsizetype(m_steps.size()); }
+    // The step to undo or redo; the caller applies it.
+    const Step &undo();
+    const Step &redo();
+
+private:
+    std::vector<Step> m_steps;
+    qsizetype m_done = 0;
+    Kind m_lastKind = Kind::Other;
+    bool m_open = false;
+};

@@ -1,0 +1,116 @@
+#include "platform/note/note_rows.h"
+
+#include "platform/note/text_buffer.h"
+
+#include <algorithm>
+
+namespace {
+
+// Where the row-th row of a line starts: never between the two halves of a surrogate pair.
+qsizetype rowStart(const TextBuffer &text, qsizetype lineStart, qsizetype row)
+{
+    qsizetype start = lineStart + row * noteRowLength;
+    if (row > 0 && start < text.size() && text.at(start).isLowSurrogate() &&
+        text.at(start - 1).isHighSurrogate())
+        ++start;
+    return start;
+}
+
+} // namespace
+
+void NoteRows::reset(const TextBuffer &text)
+{
+    m_longLines.clear();
+    m_lineCount = text.lineCount();
+    findLongLines(text, 0, m_lineCount - 1, m_longLines);
+    m_extraRows = 0;
+    for (const LongLine &line : m_longLines)
+        m_extraRows += line.extraRows;
+}
+
+void NoteRows::findLongLines(const TextBuffer &text, qsizetype first, qsizetype last,
+                             std::vector<LongLine> &into) const
+{
+    for (qsizetype line = first; line <= last; ++line) {
+        const qsizetype start = text.lineStart(line);
+        // The next start bounds the length, so most lines need no look at their break.
+        const qsizetype bound =
+            line + 1 < text.lineCount() ? text.lineStart(line + 1) - start : text.size() - start;
+        if (bound <= noteRowLength)
+            continue;
+        const qsizetype length = text.lineEnd(line) - start;
+        if (length > noteRowLength)
+            into.push_back({line, (length - 1) / noteRowLength});
+    }
+}
+
+void NoteRows::update(const TextBuffer &text, qsizetype first, qsizetype oldLast, qsizetype newLast)
+{
+    const auto from =
+        std::lower_bound(m_longLines.begin(), m_longLines.end(), first,
+                         [](const LongLine &l, qsizetype wanted) { return l.line < wanted; });
+    auto to = from;
+    while (to != m_longLines.end() && to->line <= oldLast) {
+        m_extraRows -= to->extraRows;
+        ++to;
+    }
+    for (auto later = to; later != m_longLines.end(); ++later)
+        later->line += newLast - oldLast;
+    std::vector<LongLine> found;
+    findLongLines(text, first, newLast, found);
+    for (const LongLine &line : found)
+        m_extraRows += line.extraRows;
+    const auto at = m_longLines.erase(from, to);
+    m_longLines.insert(at, found.begin(), found.end());
+    m_lineCount = text.lineCount();
+}
+
+NoteRows::Row NoteRows::row(const TextBuffer &text, qsizetype row) const
+{
+    qsizetype extraBefore = 0;
+    qsizetype line = row;
+    qsizetype index = 0;
+    for (const LongLine &longLine : m_longLines) {
+        if (longLine.line + extraBefore > row)
+            break;
+        if (row <= longLine.line + extraBefore + longLine.extraRows) {
+            line = longLine.line;
+            index = row - longLine.line - extraBefore;
+            break;
+        }
+        extraBefore += longLine.extraRows;
+        line = row - extraBefore;
+    }
+    const qsizetype lineStart = text.lineStart(line);
+    const qsizetype lineEnd = text.lineEnd(line);
+    const qsizetype start = std::min(rowStart(text, lineStart, index), lineEnd);
+    const qsizetype end = std::min(rowStart(text, lineStart, index + 1), lineEnd);
+    return {line, start, end};
+}
+
+qsizetype NoteRows::firstRowOf(qsizetype line) const
+{
+    qsizetype row = line;
+    for (const LongLine &longLine : m_longLines) {
+        if (longLine.line >= line)
+            break;
+        row += longLine.extraRows;
+    }
+    return row;
+}
+
+qsizetype NoteRows::rowOf(const TextBuffer &text, qsizetype pos) const
+{
+    const qsizetype line = text.lineOf(pos);
+    const qsizetype first = firstRowOf(line);
+    const auto longLine =
+        std::lower_bound(m_longLines.begin(), m_longLines.end(), line,
+                         [](const LongLine &l, qsizetype wanted) { return l.line < wanted; });
+    if (longLine == m_longLines.end() || longLine->line != line)
+        return first;
+    const qsizetype lineStart = text.lineStart(line);
+    qsizetype index = std::min((pos - lineStart) / noteRowLength, longLine->extraRows);
+    if (index > 0 && pos < rowStart(text, lineStart, index))
+        --index;
+    return first + index;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <vector>
+
+class TextBuffer;
+
+// How many characters of a line one row shows; a longer line shows as several rows. Laying out
+// a row costs in proportion to its length, and each key lays out the caret's row again.
+constexpr qsizetype noteRowLength = 1024;
+
+// The rows that the note view shows: one per line, and more for each line longer than a row.
+// Only the long lines are kept, so a document of short lines costs nothing here. Rows are the
+// view's business alone: they never split a line's text, only its display.
+class NoteRows {
+public:
+    struct Row {
+        qsizetype line;
+        qsizetype start;
+        qsizetype end;
+    };
+
+    // Finds the long lines of the whole text.
+    void reset(const TextBuffer &text);
+    // After an edit that turned lines first to oldLast into first to newLast.
+    void update(const TextBuffer &text, qsizetype first, qsizetype oldLast, qsizetype newLast);
+
+    qsizetype count() const { return m_lineCount + m_extraRows; }
+    Row row(const TextBuffer &text, qsizetype row) const;
+    qsizetype rowOf(const TextBuffer &text, qsizetype pos) const;
+    // The first row of a line.
+    qsizetype firstRowOf(qsizetype line) const;
+
+private:
+    struct LongLine {
+        qsizetype line;
+        // Rows beyond the first.
+        qsizetype extraRows;
+    };
+
+    void findLongLines(const TextBuffer &text, qsizetype first, qsizetype last,
+                       std::vector<LongLine> &into) const;
+
+    std::vector<LongLine> m_longLines;
+    qsizetype m_lineCount = 1;
+    qsizetype m_extraRows = 0;
+};

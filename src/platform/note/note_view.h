@@ -1,0 +1,121 @@
+#pragma once
+
+#include "platform/note/edit_history.h"
+#include "platform/note/note_rows.h"
+#include "platform/note/text_buffer.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QClipboard>
+#include <QPoint>
+#include <QTextLayout>
+
+#include <map>
+#include <memory>
+
+// The coming note box (the window does not use it yet): a view over a TextBuffer that lays out
+// only the rows on screen. Every editing path goes through one replace() of the buffer, so the
+// text read back is the text given plus the edits, line ends and all. Positions are offsets in
+// UTF-16 units of that text; a caret never stands inside CR LF or a surrogate pair.
+class NoteView : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    explicit NoteView(QWidget *parent = nullptr);
+    ~NoteView() override;
+
+    void setText(QString text);
+    QString text() const { return m_buffer.text(); }
+    qsizetype size() const { return m_buffer.size(); }
+
+    qsizetype cursorPosition() const { return m_cursor; }
+    qsizetype anchorPosition() const { return m_anchor; }
+    // Selects from anchor to pos; the caret goes to pos.
+    void setSelection(qsizetype anchor, qsizetype pos);
+    QString selectedText() const;
+    qsizetype rowCount() const { return m_rows.count(); }
+    // Where the caret would stand at pos, in viewport coordinates.
+    QRect cursorRect(qsizetype pos) const;
+
+    bool isUndoAvailable() const { return m_history.canUndo(); }
+    bool isRedoAvailable() const { return m_history.canRedo(); }
+
+public slots:
+    void undo();
+    void redo();
+    void cut();
+    void copy() const;
+    void paste();
+    void selectAll();
+
+signals:
+    void textChanged();
+    void cursorPositionChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    enum class Unit { Character, Word };
+
+    // Layout of rows (note_view.cpp).
+    QTextLayout &rowLayout(qsizetype row) const;
+    void forgetLayouts();
+    int rowHeight() const;
+    int firstVisibleRow() const;
+    int visibleRows() const;
+    QPointF rowOrigin(qsizetype row) const;
+    QRect rowCursorRect(qsizetype row, qsizetype pos) const;
+    qsizetype caretRow() const;
+    qsizetype positionAt(QPoint point) const;
+    void updateScrollBars();
+    void ensureCursorVisible();
+    qsizetype snapped(qsizetype pos, bool forward = false) const;
+
+    // Caret moves (note_view_moves.cpp).
+    bool moveKey(QKeyEvent *event);
+    qsizetype stepFrom(qsizetype pos, bool forward, Unit unit) const;
+    qsizetype rowStepFrom(qsizetype rows);
+    bool isRightToLeft(qsizetype pos) const;
+    void moveCursor(qsizetype pos, bool keepAnchor, bool keepX = false, bool atRowEnd = false);
+    void wordAt(qsizetype pos, qsizetype &start, qsizetype &end) const;
+
+    // Edits (note_view_edits.cpp).
+    bool editKey(QKeyEvent *event);
+    void replace(qsizetype from, qsizetype to, QStringView with, EditHistory::Kind kind);
+    void replaceSelection(QStringView with, EditHistory::Kind kind);
+    void applyStep(qsizetype pos, qsizetype removeCount, QStringView insert);
+    void shareSelection() const;
+    void pasteFrom(QClipboard::Mode mode);
+
+    TextBuffer m_buffer;
+    NoteRows m_rows;
+    EditHistory m_history;
+    qsizetype m_cursor = 0;
+    qsizetype m_anchor = 0;
+    // Where Up and Down aim, kept across rows of different lengths.
+    qreal m_preferredX = -1;
+    // Where a row of a long line ends, the next begins: End leaves the caret on its own row.
+    bool m_caretAtRowEnd = false;
+    mutable int m_widestRow = 0;
+    bool m_caretShown = false;
+    QBasicTimer m_blink;
+    QBasicTimer m_tripleClick;
+    QPoint m_tripleClickPoint;
+    // The word or line that a double or triple click selected, kept while dragging.
+    qsizetype m_selectedUnitStart = -1;
+    qsizetype m_selectedUnitEnd = -1;
+    bool m_dragging = false;
+    mutable std::map<qsizetype, std::unique_ptr<QTextLayout>> m_layouts;
+};

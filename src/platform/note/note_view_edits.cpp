@@ -1,0 +1,188 @@
+#include "platform/note/note_view.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+
+#include <algorithm>
+
+namespace {
+
+// Typed text that goes into the note: printable characters and tabs, as a plain text box
+// takes them; control characters and shortcuts do not.
+bool isTypedText(const QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.isEmpty() || (event->modifiers() & Qt::ControlModifier))
+        return false;
+    const char32_t first = text.toUcs4().value(0);
+    return first == U'\t' || QChar::isPrint(first) || QChar::category(first) == QChar::Other_Format;
+}
+
+} // namespace
+
+void NoteView::applyStep(qsizetype pos, qsizetype removeCount, QStringView insert)
+{
+    const qsizetype first = std::max<qsizetype>(0, m_buffer.lineOf(pos) - 1);
+    const qsizetype oldLast = m_buffer.lineOf(pos + removeCount);
+    const qsizetype oldCount = m_buffer.lineCount();
+    // Inserting first, the only step that takes much memory, leaves the text whole if it fails.
+    m_buffer.insert(pos + removeCount, insert);
+    m_buffer.remove(pos, removeCount);
+    m_rows.update(m_buffer, first, oldLast, oldLast + m_buffer.lineCount() - oldCount);
+    forgetLayouts();
+    updateScrollBars();
+    viewport()->update();
+    emit textChanged();
+}
+
+void NoteView::replace(qsizetype from, qsizetype to, QStringView with, EditHistory::Kind kind)
+{
+    if (from == to && with.isEmpty())
+        return;
+    EditHistory::Step step{from, m_buffer.text(from, to - from), with.toString()};
+    applyStep(from, to - from, with);
+    m_history.record(std::move(step), kind);
+    // Text that ends in CR before an LF, or that joins a CR and an LF, makes one break of them;
+    // the caret goes past it.
+    m_anchor = m_cursor = snapped(from + with.size(), true);
+    m_caretAtRowEnd = false;
+    m_preferredX = -1;
+    ensureCursorVisible();
+    emit cursorPositionChanged();
+}
+
+void NoteView::replaceSelection(QStringView with, EditHistory::Kind kind)
+{
+    replace(std::min(m_anchor, m_cursor), std::max(m_anchor, m_cursor), with, kind);
+}
+
+void NoteView::undo()
+{
+    if (!m_history.canUndo())
+        return;
+    const EditHistory::Step &step = m_history.undo();
+    applyStep(step.pos, step.inserted.size(), step.removed);
+    m_anchor = m_cursor = snapped(step.pos + step.removed.size(), true);
+    m_caretAtRowEnd = false;
+    m_preferredX = -1;
+    ensureCursorVisible();
+    emit cursorPositionChanged();
+}
+
+void NoteView::redo()
+{
+    if (!m_history.canRedo())
+        return;
+    const EditHistory::Step &step = m_history.redo();
+    applyStep(step.pos, step.removed.size(), step.inserted);
+    m_anchor = m_cursor = snapped(step.pos + step.inserted.size(), true);
+    m_caretAtRowEnd = false;
+    m_preferredX = -1;
+    ensureCursorVisible();
+    emit cursorPositionChanged();
+}
+
+void NoteView::copy() const
+{
+    if (m_anchor != m_cursor)
+        QGuiApplication::clipboard()->setText(selectedText());
+}
+
+void NoteView::cut()
+{
+    if (m_anchor == m_cursor)
+        return;
+    copy();
+    replaceSelection({}, EditHistory::Kind::Other);
+}
+
+void NoteView::paste()
+{
+    pasteFrom(QClipboard::Clipboard);
+}
+
+void NoteView::pasteFrom(QClipboard::Mode mode)
+{
+    // The pasted text keeps its own line ends.
+    const QString text = QGuiApplication::clipboard()->text(mode);
+    if (!text.isEmpty())
+        replaceSelection(text, EditHistory::Kind::Other);
+}
+
+void NoteView::selectAll()
+{
+    m_anchor = 0;
+    moveCursor(size(), true);
+}
+
+void NoteView::shareSelection() const
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection())
+        clipboard->setText(selectedText(), QClipboard::Selection);
+}
+
+bool NoteView::editKey(QKeyEvent *event)
+{
+    using Kind = EditHistory::Kind;
+    const bool selection = m_anchor != m_cursor;
+    if (event->matches(QKeySequence::Undo)) {
+        undo();
+    } else if (event->matches(QKeySequence::Redo)) {
+        redo();
+    } else if (event->matches(QKeySequence::Cut)) {
+        cut();
+    } else if (event->matches(QKeySequence::Copy)) {
+        copy();
+    } else if (event->matches(QKeySequence::Paste)) {
+        paste();
+    } else if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+    } else if (event->matches(QKeySequence::InsertParagraphSeparator) ||
+               event->matches(QKeySequence::InsertLineSeparator)) {
+        // Every typed line end is CR LF, the end a saved document's own lines mostly have.
+        replaceSelection(u"\r\n", Kind::Other);
+    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        if (selection)
+            replaceSelection({}, Kind::Other);
+        else
+            replace(stepFrom(m_cursor, false, Unit::Word), m_cursor, {}, Kind::Other);
+    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        if (selection)
+            replaceSelection({}, Kind::Other);
+        else
+            replace(m_cursor, stepFrom(m_cursor, true, Unit::Word), {}, Kind::Other);
+    } else if (event->matches(QKeySequence::Delete)) {
+        if (selection)
+            replaceSelection({}, Kind::Other);
+        else
+            replace(m_cursor, stepFrom(m_cursor, true, Unit::Character), {}, Kind::Delete);
+    } else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) {
+        if (selection) {
+            replaceSelection({}, Kind::Other);
+        } else if (m_cursor > 0) {
+            // Back over one code point, as a plain text box does, or over a whole line end.
+            const qsizetype line = m_buffer.lineOf(m_cursor);
+            qsizetype from = m_cursor - 1;
+            if (m_cursor == m_buffer.lineStart(line))
+                from = m_buffer.lineEnd(line - 1);
+            else if (m_buffer.at(from).isLowSurrogate() && from > 0 &&
+                     m_buffer.at(from - 1).isHighSurrogate())
+                --from;
+            replace(from, m_cursor, {}, Kind::Backspace);
+        }
+    } else if (isTypedText(event)) {
+        replaceSelection(event->text(), selection ? Kind::Other : Kind::Typing);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void NoteView::keyPressEvent(QKeyEvent *event)
+{
+    if (moveKey(event) || editKey(event))
+        event->accept();
+    else
+        QAbstractScrollArea::keyPressEvent(event);
+}
