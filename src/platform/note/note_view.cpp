@@ -1,5 +1,7 @@
 #include "platform/note/note_view.h"
 
+#include "platform/note/note_view_accessible.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QScrollBar>
@@ -21,7 +23,8 @@ constexpr std::size_t layoutsKept = 512;
 NoteView::NoteView(QWidget *parent)
     : QAbstractScrollArea(parent)
 {
-    setAttribute(Qt::WA_InputMethodEnabled, false);
+    NoteViewAccessible::install();
+    setAttribute(Qt::WA_InputMethodEnabled);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
@@ -39,6 +42,8 @@ void NoteView::setText(QString text)
     m_rows.reset(m_buffer);
     m_history.clear();
     m_cursor = m_anchor = 0;
+    m_preedit.clear();
+    m_preeditCursor = 0;
     m_caretAtRowEnd = false;
     // A fresh caret aims at the left edge, as a plain text box's does, until it moves.
     m_preferredX = 0;
@@ -50,6 +55,7 @@ void NoteView::setText(QString text)
     viewport()->update();
     emit textChanged();
     emit cursorPositionChanged();
+    announceNewText();
 }
 
 void NoteView::setSelection(qsizetype anchor, qsizetype pos)
@@ -96,6 +102,7 @@ QTextLayout &NoteView::rowLayout(qsizetype row) const
     option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
+    showPreedit(row, *layout);
     layout->beginLayout();
     QTextLine line = layout->createLine();
     line.setLineWidth(1e6);
@@ -229,7 +236,7 @@ void NoteView::paintEvent(QPaintEvent *event)
                              colours.brush(QPalette::Highlight));
         }
         if (m_caretShown && m_cursor >= place.start && m_cursor <= place.end && caretRow() == row)
-            layout.drawCursor(&painter, origin, int(m_cursor - place.start));
+            layout.drawCursor(&painter, origin, int(m_cursor - place.start) + m_preeditCursor);
     }
     if (horizontalScrollBar()->maximum() < m_widestRow - viewport()->width())
         QMetaObject::invokeMethod(this, &NoteView::updateScrollBars, Qt::QueuedConnection);

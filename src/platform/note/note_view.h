@@ -19,6 +19,8 @@
 // UTF-16 units of that text; a caret never stands inside CR LF or a surrogate pair.
 class NoteView : public QAbstractScrollArea {
     Q_OBJECT
+    // Reads the text and places the caret as a screen reader asks.
+    friend class NoteViewAccessible;
 
 public:
     explicit NoteView(QWidget *parent = nullptr);
@@ -65,6 +67,8 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
     enum class Unit { Character, Word };
@@ -99,6 +103,13 @@ private:
     void shareSelection() const;
     void pasteFrom(QClipboard::Mode mode);
 
+    // Screen readers and input methods (note_view_accessible.cpp, note_view_input_method.cpp).
+    void announceEdit(qsizetype pos, const QString &removed, QStringView inserted);
+    void announceNewText();
+    void announceCaret();
+    void showPreedit(qsizetype row, QTextLayout &layout) const;
+    qsizetype surroundingStart() const;
+
     TextBuffer m_buffer;
     NoteRows m_rows;
     EditHistory m_history;
@@ -118,4 +129,11 @@ private:
     qsizetype m_selectedUnitEnd = -1;
     bool m_dragging = false;
     mutable std::map<qsizetype, std::unique_ptr<QTextLayout>> m_layouts;
+    // The caret and anchor that screen readers and input methods last heard of.
+    qsizetype m_announcedCursor = 0;
+    qsizetype m_announcedAnchor = 0;
+    // Text an input method is composing at the caret, shown but not yet in the text.
+    QString m_preedit;
+    QList<QTextLayout::FormatRange> m_preeditFormats;
+    int m_preeditCursor = 0;
 };

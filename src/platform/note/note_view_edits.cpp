@@ -1,5 +1,6 @@
 #include "platform/note/note_view.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QKeyEvent>
 
@@ -25,6 +26,7 @@ void NoteView::applyStep(qsizetype pos, qsizetype removeCount, QStringView inser
     const qsizetype first = std::max<qsizetype>(0, m_buffer.lineOf(pos) - 1);
     const qsizetype oldLast = m_buffer.lineOf(pos + removeCount);
     const qsizetype oldCount = m_buffer.lineCount();
+    const QString removed = QAccessible::isActive() ? m_buffer.text(pos, removeCount) : QString();
     // Inserting first, the only step that takes much memory, leaves the text whole if it fails.
     m_buffer.insert(pos + removeCount, insert);
     m_buffer.remove(pos, removeCount);
@@ -32,6 +34,7 @@ void NoteView::applyStep(qsizetype pos, qsizetype removeCount, QStringView inser
     forgetLayouts();
     updateScrollBars();
     viewport()->update();
+    announceEdit(pos, removed, insert);
     emit textChanged();
 }
 
@@ -49,6 +52,7 @@ void NoteView::replace(qsizetype from, qsizetype to, QStringView with, EditHisto
     m_preferredX = -1;
     ensureCursorVisible();
     emit cursorPositionChanged();
+    announceCaret();
 }
 
 void NoteView::replaceSelection(QStringView with, EditHistory::Kind kind)
@@ -67,6 +71,7 @@ void NoteView::undo()
     m_preferredX = -1;
     ensureCursorVisible();
     emit cursorPositionChanged();
+    announceCaret();
 }
 
 void NoteView::redo()
@@ -80,6 +85,7 @@ void NoteView::redo()
     m_preferredX = -1;
     ensureCursorVisible();
     emit cursorPositionChanged();
+    announceCaret();
 }
 
 void NoteView::copy() const

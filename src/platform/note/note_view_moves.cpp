@@ -76,6 +76,7 @@ void NoteView::moveCursor(qsizetype pos, bool keepAnchor, bool keepX, bool atRow
     viewport()->update();
     if (moved)
         emit cursorPositionChanged();
+    announceCaret();
 }
 
 bool NoteView::moveKey(QKeyEvent *event)
