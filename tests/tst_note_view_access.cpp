@@ -328,9 +328,10 @@ void tst_NoteViewAccess::editsKeepEveryLineEnd()
 void tst_NoteViewAccess::eventsCarryTheChange()
 {
     // Qt hands events to the handler only where the platform has a reader's bridge, which the
-    // offscreen platform lacks.
-    if (!QAccessible::isActive())
-        QSKIP("no accessibility bridge on this platform");
+    // offscreen platform lacks; on X the bridge comes up once it has found the bus.
+    if (QGuiApplication::platformName() == u"offscreen")
+        QSKIP("no accessibility bridge offscreen; tst_note_view_access_on_the_bus runs this");
+    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 20000);
     NoteView view;
     const QString big = longLine();
     view.setText(big);
