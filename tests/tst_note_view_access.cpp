@@ -497,6 +497,13 @@ void tst_NoteViewAccess::preeditIsShownNotInserted()
     QCOMPARE(queried(view, Qt::ImCursorRectangle).toRect(),
              view.cursorRect(2).translated(view.viewport()->pos()));
     QVERIFY(view.viewport()->grab().toImage() != composing);
+
+    // A caret moved away drops what was being composed.
+    QCoreApplication::sendEvent(&view, &preedit);
+    QTest::keyClick(&view, Qt::Key_End);
+    QCOMPARE(queried(view, Qt::ImCursorRectangle).toRect(),
+             view.cursorRect(5).translated(view.viewport()->pos()));
+    QCOMPARE(view.text(), u"a漢bc\r\ndef"_s);
 }
 
 void tst_NoteViewAccess::inputMethodQueriesOnALongLine()

@@ -324,6 +324,13 @@ void NoteView::announceCaret()
     m_announcedAnchor = m_anchor;
     if (!selectionChanged && !cursorMoved)
         return;
+    // A caret moved away from a composition drops it, as the input method is told.
+    if (!m_preedit.isEmpty()) {
+        m_preedit.clear();
+        m_preeditCursor = 0;
+        forgetLayouts();
+        QGuiApplication::inputMethod()->reset();
+    }
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
     if (!QAccessible::isActive())

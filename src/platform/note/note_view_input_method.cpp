@@ -30,6 +30,8 @@ void NoteView::inputMethodEvent(QInputMethodEvent *event)
 {
     const qsizetype start = std::min(m_anchor, m_cursor);
     const qsizetype end = std::max(m_anchor, m_cursor);
+    // The event ends the composition so far, or replaces it.
+    m_preedit.clear();
     if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
         // The commit replaces the selection. A replacement is counted from the caret in the
         // text without the selection, so the selection goes first when there is both.
