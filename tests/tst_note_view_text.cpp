@@ -4,8 +4,12 @@
 #include "platform/note/note_view_text.h"
 #include "platform/wait/background_wait.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QtTest>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +23,7 @@ private slots:
     void cancellingAsTheProgressShowsKeepsTheText();
     void aLoadReplacesTheTextAndItsHistory();
     void moreLinesThanTheOldBoxTook();
+    void runningOutOfMemoryKeepsTheText();
 };
 
 void tst_NoteViewText::cleanup()
@@ -82,6 +87,56 @@ void tst_NoteViewText::moreLinesThanTheOldBoxTook()
     setNoteViewText(view, text, wait);
     QCOMPARE(view.rowCount(), lines + 1);
     QCOMPARE(noteViewText(view), text);
+}
+
+namespace {
+
+// Caps the address space a little above what the process holds now, until it goes.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(rlim_t headroom)
+    {
+        getrlimit(RLIMIT_AS, &m_saved);
+        QFile statm(u"/proc/self/statm"_s);
+        if (!statm.open(QIODevice::ReadOnly))
+            return;
+        const rlim_t pages = statm.readLine().split(' ').value(0).toULongLong();
+        rlimit limit = m_saved;
+        limit.rlim_cur = pages * rlim_t(sysconf(_SC_PAGESIZE)) + headroom;
+        m_set = setrlimit(RLIMIT_AS, &limit) == 0;
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &m_saved); }
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_saved{};
+    bool m_set = false;
+};
+
+} // namespace
+
+// The text itself fits; the index of its 8 Mi line starts (64 MiB) does not.
+void tst_NoteViewText::runningOutOfMemoryKeepsTheText()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the address sanitizer's shadow memory needs an unlimited address space");
+#endif
+    NoteView view;
+    BackgroundWait wait;
+    setNoteViewText(view, u"kept\n"_s, wait);
+    QString text(qsizetype(8) << 20, u'\n');
+    QString description;
+    {
+        const AddressSpaceLimit limit(qsizetype(24) << 20);
+        QVERIFY(limit.set());
+        try {
+            setNoteViewText(view, std::move(text), wait);
+        } catch (const Failure &failure) {
+            description = failure.description();
+        }
+    }
+    QCOMPARE(description, u"The document is too large to hold in memory"_s);
+    QCOMPARE(noteViewText(view), u"kept\n"_s);
 }
 
 QTEST_MAIN(tst_NoteViewText)
