@@ -312,28 +312,54 @@ void runTextBuffer(int reps)
 
 void runNoteView(int reps)
 {
-    QMap<QByteArray, QList<double>> runs;
-    Figures figures;
-    for (int rep = 0; rep < reps; ++rep) {
-        if (!runChild({u"view"_s}, figures))
-            return;
-        for (auto figure = figures.cbegin(); figure != figures.cend(); ++figure)
-            runs[figure.key()] << figure.value();
-    }
-    const auto at = [&](const QByteArray &name) { return median(runs.value(name)); };
-    std::printf("\nnote view alone, not yet in the window (%d runs):\n", reps);
+    constexpr double shownTarget = 0.05;
+    constexpr double stallTarget = 20;
+    constexpr double viewMemoryTarget = 1.15;
+    constexpr double holdTarget = 50;
+    std::printf("\nnote view alone, not yet in the window, against a bare QPlainTextEdit's "
+                "setPlainText (%d runs; targets: shown %.2f x, stall %.0f ms, keys %.0f / %.0f "
+                "ms, memory %.2f x, holds %.0f ms):\n",
+                reps, shownTarget, stallTarget, keyMedianTarget, keyWorstTarget, viewMemoryTarget,
+                holdTarget);
     for (const auto &[name, label] :
-         {std::pair{"page", "the 50 MB page"}, std::pair{"line", "the 5 MB one-line page"}}) {
-        const QByteArray key = name;
-        std::printf("  %s (%.0f lines, %.0f UTF-16 units): setText to first paint %.1f ms, "
-                    "resident memory %.3f x the text\n",
-                    label, at(key + "_lines"), at(key + "_chars"), at(key + "_shown_ms"),
-                    at(key + "_memory"));
+         {std::pair{"page", "the 50 MB page"}, std::pair{"line", "the 5 MB one-line page"},
+          std::pair{"lines2mi", "2 Mi lines of 63"}, std::pair{"lines5mi", "5 Mi lines of 40"}}) {
+        QMap<QByteArray, QList<double>> runs;
+        Figures view, floor;
+        for (int rep = 0; rep < reps; ++rep) {
+            if (!runChild({u"view"_s, QString::fromLatin1(name)}, view) ||
+                !runChild({u"view-floor"_s, QString::fromLatin1(name)}, floor))
+                continue;
+            for (auto figure = view.cbegin(); figure != view.cend(); ++figure)
+                runs[figure.key()] << figure.value();
+            runs["floor_shown_ms"] << floor.value("shown_ms");
+        }
+        if (runs.isEmpty())
+            continue;
+        const auto at = [&](const QByteArray &key) { return median(runs.value(key)); };
+        const auto ok = [](bool met) { return met ? "ok" : "OVER"; };
+        const double shownRatio = at("shown_ms") / at("floor_shown_ms");
+        std::printf("  %s (%.0f lines, %.0f UTF-16 units):\n", label, at("lines"), at("chars"));
+        std::printf("    shown %.1f ms, floor %.1f ms, %.3f x %s; longest stall %.1f ms %s; "
+                    "peak memory %.3f x the text %s\n",
+                    at("shown_ms"), at("floor_shown_ms"), shownRatio, ok(shownRatio <= shownTarget),
+                    at("stall_ms"), ok(at("stall_ms") <= stallTarget), at("memory"),
+                    ok(at("memory") <= viewMemoryTarget));
         std::printf("    a key typed until painted, median / worst ms:");
-        for (const char *place : {"start", "middle", "end"})
-            std::printf(" %s %.2f / %.2f;", place, at(key + "_" + place + "_median_ms"),
-                        at(key + "_" + place + "_worst_ms"));
-        std::printf("\n");
+        for (const char *place : {"start", "middle", "end", "after_paste"}) {
+            const QByteArray key = place;
+            const double keyMedian = at(key + "_median_ms");
+            const double keyWorst = at(key + "_worst_ms");
+            std::printf(" %s %.2f / %.2f %s;", place, keyMedian, keyWorst,
+                        ok(keyMedian <= keyMedianTarget && keyWorst <= keyWorstTarget));
+        }
+        std::printf("\n    GUI held, ms: paste a 5 MB line %.1f; select all %.1f %s; copy %.1f %s; "
+                    "save's read %.1f %s; delete all %.1f; undo it %.1f %s\n",
+                    at("paste_ms"), at("select_all_ms"), ok(at("select_all_ms") <= holdTarget),
+                    at("copy_ms"), ok(at("copy_ms") <= holdTarget), at("save_ms"),
+                    ok(at("save_ms") <= holdTarget), at("delete_all_ms"), at("undo_all_ms"),
+                    ok(at("undo_all_ms") <= holdTarget));
+        std::fflush(stdout);
     }
 }
 

@@ -27,6 +27,8 @@ int main(int argc, char *argv[])
             return timeTextBuffer();
         if (what == "view")
             return timeNoteView(argc, argv);
+        if (what == "view-floor")
+            return timeNoteViewFloor(argc, argv);
         const QString url = argc > 3 ? QString::fromUtf8(argv[3]) : QString();
         if (what == "ours")
             return timeOurRetrieve(argc, argv, url);

@@ -4,15 +4,20 @@
 #include "paint_watcher.h"
 #include "peak_memory.h"
 #include "platform/note/note_view.h"
+#include "platform/note/note_view_text.h"
+#include "platform/wait/background_wait.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -20,61 +25,123 @@ namespace {
 constexpr qsizetype MiB = qsizetype(1) << 20;
 constexpr int keysPerPlace = 20;
 
-// From posting a key until the end of the paint pass that shows it, or from a call until the
-// paint that follows it.
-double msUntilPainted(NoteView &view, const std::function<void()> &act)
+// Lines of the given length and LF ends, each a different slice of markup.
+QString shortLines(qsizetype lines, qsizetype length)
+{
+    const QString markup = QStringLiteral("<tr><td class=\"c\">cell</td><td>caf\u00E9 &amp; "
+                                          "more text</td></tr><p>paragraph with words</p>");
+    QString text;
+    text.reserve(lines * (length + 1));
+    for (qsizetype line = 0; line < lines; ++line) {
+        const qsizetype from = line % (markup.size() - length);
+        text += QStringView(markup).mid(from, length);
+        text += u'\n';
+    }
+    return text;
+}
+
+QString document(const char *name)
+{
+    const QByteArray which = name;
+    QString text;
+    if (which == "page")
+        text = QString::fromUtf8(multiLineHtml(50 * MiB));
+    else if (which == "line")
+        text = QString::fromUtf8(singleLineHtml(5 * MiB));
+    else if (which == "lines2mi")
+        text = shortLines(2 * MiB, 63);
+    else if (which == "lines5mi")
+        text = shortLines(5 * MiB, 40);
+    text.squeeze();
+    return text;
+}
+
+double msSince(const QElapsedTimer &clock)
+{
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// From a call until the end of the paint pass that follows it.
+double msUntilPainted(QWidget &surface, const std::function<void()> &act)
 {
     QEventLoop loop;
     QElapsedTimer clock;
     double ms = -1;
-    auto *watcher = new PaintWatcher(*view.viewport(), [&] {
-        ms = double(clock.nsecsElapsed()) / 1e6;
+    auto *watcher = new PaintWatcher(surface, [&] {
+        ms = msSince(clock);
         loop.quit();
     });
     watcher->arm();
     clock.start();
     act();
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(300000, &loop, &QEventLoop::quit);
     loop.exec();
     delete watcher;
     return ms;
 }
 
-void typeKey(NoteView &view)
+double msHeld(const std::function<void()> &act)
 {
-    QCoreApplication::postEvent(
-        &view, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
-    QCoreApplication::postEvent(
-        &view, new QKeyEvent(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
+    QElapsedTimer clock;
+    clock.start();
+    act();
+    return msSince(clock);
 }
 
-bool timeDocument(NoteView &view, const char *name, QString text)
+void postKey(QWidget &target, Qt::Key key, const QString &text = {})
 {
-    const double textKiB = double(text.size()) * 2 / 1024;
-    const qint64 before = residentKiB() - qint64(textKiB);
-    std::printf("%s_lines=%lld\n%s_chars=%lld\n", name, qlonglong(text.count(u'\n') + 1), name,
-                qlonglong(text.size()));
-    const double shown = msUntilPainted(view, [&] { view.setText(std::move(text)); });
-    if (shown < 0)
+    QCoreApplication::postEvent(&target,
+                                new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+    QCoreApplication::postEvent(&target,
+                                new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+}
+
+// Types keysPerPlace keys at pos and prints their median and worst time until painted.
+bool timeKeys(NoteView &view, const QByteArray &name, qsizetype pos)
+{
+    if (msUntilPainted(*view.viewport(), [&] { view.setSelection(pos, pos); }) < 0)
         return false;
-    std::printf("%s_shown_ms=%.2f\n", name, shown);
-    std::printf("%s_memory=%.4f\n", name, (double(residentKiB() - before)) / textKiB);
-    const char *const places[] = {"start", "middle", "end"};
-    for (int place = 0; place < 3; ++place) {
-        const qsizetype pos = view.size() * place / 2;
-        if (msUntilPainted(view, [&] { view.setSelection(pos, pos); }) < 0)
+    std::vector<double> ms;
+    for (int key = 0; key < keysPerPlace; ++key) {
+        ms.push_back(msUntilPainted(*view.viewport(),
+                                    [&] { postKey(view, Qt::Key_X, QStringLiteral("x")); }));
+        if (ms.back() < 0)
             return false;
-        std::vector<double> ms;
-        for (int key = 0; key < keysPerPlace; ++key) {
-            ms.push_back(msUntilPainted(view, [&] { typeKey(view); }));
-            if (ms.back() < 0)
-                return false;
-        }
-        std::sort(ms.begin(), ms.end());
-        std::printf("%s_%s_median_ms=%.3f\n%s_%s_worst_ms=%.3f\n", name, places[place],
-                    (ms[keysPerPlace / 2 - 1] + ms[keysPerPlace / 2]) / 2, name, places[place],
-                    ms.back());
     }
+    std::sort(ms.begin(), ms.end());
+    std::printf("%s_median_ms=%.3f\n%s_worst_ms=%.3f\n", name.constData(),
+                (ms[keysPerPlace / 2 - 1] + ms[keysPerPlace / 2]) / 2, name.constData(), ms.back());
+    return true;
+}
+
+// Loads the text as the window will and prints the time until painted and the longest stretch
+// in which a 1 ms timer on the GUI thread could not tick. The wait paints the old text
+// meanwhile, so only a paint after the load counts.
+bool timeLoad(NoteView &view, QString text)
+{
+    BackgroundWait wait;
+    QElapsedTimer clock;
+    double lastTick = 0;
+    double stall = 0;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const double now = msSince(clock);
+        stall = std::max(stall, now - lastTick);
+        lastTick = now;
+    });
+    ticks.start(1);
+    clock.start();
+    setNoteViewText(view, std::move(text), wait);
+    const double loaded = msSince(clock);
+    const double held = loaded - lastTick;
+    stall = std::max(stall, held);
+    const double painted = msUntilPainted(*view.viewport(), [] {});
+    if (painted < 0)
+        return false;
+    stall = std::max(stall, painted);
+    std::printf("shown_ms=%.2f\nstall_ms=%.2f\nswap_and_paint_ms=%.2f\n", loaded + painted, stall,
+                held + painted);
     return true;
 }
 
@@ -83,18 +150,57 @@ bool timeDocument(NoteView &view, const char *name, QString text)
 int timeNoteView(int &argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (argc < 4)
+        return 2;
     NoteView view;
     view.resize(800, 600);
     view.show();
     view.setFocus();
     if (!waitForPaint(*view.viewport()))
         return 1;
-    QString page = QString::fromUtf8(multiLineHtml(50 * MiB));
-    page.squeeze();
-    if (!timeDocument(view, "page", std::move(page)))
+    const qint64 idleKiB = residentKiB();
+    QString text = document(argv[3]);
+    const double textKiB = double(text.size()) * 2 / 1024;
+    std::printf("lines=%lld\nchars=%lld\n", qlonglong(text.count(u'\n') + 1),
+                qlonglong(text.size()));
+    resetPeakResident();
+    if (!timeLoad(view, std::move(text)))
         return 1;
-    view.setText({});
-    QString line = QString::fromUtf8(singleLineHtml(5 * MiB));
-    line.squeeze();
-    return timeDocument(view, "line", std::move(line)) ? 0 : 1;
+    std::printf("memory=%.4f\n", double(peakResidentKiB() - idleKiB) / textKiB);
+
+    for (const auto &[place, share] : {std::pair{"start", 0}, {"middle", 1}, {"end", 2}})
+        if (!timeKeys(view, place, view.size() * share / 2))
+            return 1;
+
+    QApplication::clipboard()->setText(QString::fromUtf8(singleLineHtml(5 * MiB)));
+    view.setSelection(view.size() / 2, view.size() / 2);
+    std::printf("paste_ms=%.2f\n", msUntilPainted(*view.viewport(), [&] { view.paste(); }));
+    if (!timeKeys(view, "after_paste", view.cursorPosition()))
+        return 1;
+
+    std::printf("select_all_ms=%.2f\n", msHeld([&] { view.selectAll(); }));
+    std::printf("copy_ms=%.2f\n", msHeld([&] { view.copy(); }));
+    QApplication::clipboard()->clear();
+    std::printf("save_ms=%.2f\n", msHeld([&] { noteViewText(view).size(); }));
+    std::printf("delete_all_ms=%.2f\n",
+                msUntilPainted(*view.viewport(), [&] { postKey(view, Qt::Key_Delete); }));
+    std::printf("undo_all_ms=%.2f\n", msUntilPainted(*view.viewport(), [&] { view.undo(); }));
+    return view.size() > 0 ? 0 : 1;
+}
+
+int timeNoteViewFloor(int &argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 4)
+        return 2;
+    QPlainTextEdit box;
+    box.setLineWrapMode(QPlainTextEdit::NoWrap);
+    box.resize(800, 600);
+    box.show();
+    if (!waitForPaint(*box.viewport()))
+        return 1;
+    QString text = document(argv[3]);
+    const double shown = msUntilPainted(*box.viewport(), [&] { box.setPlainText(text); });
+    std::printf("shown_ms=%.2f\n", shown);
+    return shown < 0 ? 1 : 0;
 }

@@ -38,8 +38,16 @@ NoteView::~NoteView() = default;
 
 void NoteView::setText(QString text)
 {
-    m_buffer = TextBuffer(std::move(text));
-    m_rows.reset(m_buffer);
+    TextBuffer buffer(std::move(text));
+    NoteRows rows;
+    rows.reset(buffer);
+    takeText(std::move(buffer), std::move(rows));
+}
+
+TextBuffer NoteView::takeText(TextBuffer buffer, NoteRows rows)
+{
+    std::swap(m_buffer, buffer);
+    m_rows = std::move(rows);
     m_history.clear();
     m_cursor = m_anchor = 0;
     m_preedit.clear();
@@ -56,6 +64,7 @@ void NoteView::setText(QString text)
     emit textChanged();
     emit cursorPositionChanged();
     announceNewText();
+    return buffer;
 }
 
 void NoteView::setSelection(qsizetype anchor, qsizetype pos)

@@ -27,6 +27,8 @@ public:
     ~NoteView() override;
 
     void setText(QString text);
+    // Shows a buffer built elsewhere, with its rows, as setText does; returns the replaced one.
+    TextBuffer takeText(TextBuffer buffer, NoteRows rows);
     QString text() const { return m_buffer.text(); }
     qsizetype size() const { return m_buffer.size(); }
 
