@@ -18,8 +18,18 @@ public:
         QString inserted;
     };
 
+    // A step ready to record, merged with the last one where it continues it.
+    struct Entry {
+        Step step;
+        Kind kind;
+        bool merged;
+    };
+
     void clear();
-    void record(Step step, Kind kind);
+    // Takes all the memory that recording the step needs; may throw std::bad_alloc and then
+    // changes nothing. Called before the edit, so that record() cannot fail after it.
+    Entry prepare(Step step, Kind kind);
+    void record(Entry entry) noexcept;
 
     bool canUndo() const { return m_done > 0; }
     bool canRedo() const { return m_done < qsizetype(m_steps.size()); }

@@ -10,6 +10,9 @@
 #include <QPoint>
 #include <QTextLayout>
 
+class QMenu;
+class QMimeData;
+
 #include <map>
 #include <memory>
 
@@ -39,6 +42,13 @@ public:
 
     bool isUndoAvailable() const { return m_history.canUndo(); }
     bool isRedoAvailable() const { return m_history.canRedo(); }
+    // Counts the edits, so that an offer of the selection knows when it is out of date.
+    quint64 editCount() const { return m_edits; }
+
+    // The plain text box's context menu, acting on this view (note_view_menu.cpp).
+    QMenu *createStandardContextMenu();
+    // The selection as text/plain, read only when asked (note_selection_mime.h).
+    QMimeData *createMimeDataFromSelection() const;
 
 public slots:
     void undo();
@@ -47,6 +57,7 @@ public slots:
     void copy() const;
     void paste();
     void selectAll();
+    void deleteSelected();
 
 signals:
     void textChanged();
@@ -65,6 +76,12 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     enum class Unit { Character, Word };
@@ -99,6 +116,15 @@ private:
     void shareSelection() const;
     void pasteFrom(QClipboard::Mode mode);
 
+    // Dragging the selection out, drops and autoscroll (note_view_drag.cpp).
+    bool pressOnSelection(QMouseEvent *event);
+    bool moveToDrag(QMouseEvent *event);
+    bool releaseWithoutDrag(QMouseEvent *event);
+    void startDrag();
+    void showDropCaret(QPoint point);
+    void followMouse(QPoint point);
+    void autoScroll();
+
     TextBuffer m_buffer;
     NoteRows m_rows;
     EditHistory m_history;
@@ -117,5 +143,12 @@ private:
     qsizetype m_selectedUnitStart = -1;
     qsizetype m_selectedUnitEnd = -1;
     bool m_dragging = false;
+    // A press on the selection that may become a drag of it.
+    bool m_mayDrag = false;
+    QPoint m_pressPoint;
+    qsizetype m_dropCaret = -1;
+    QBasicTimer m_autoScroll;
+    QPoint m_mousePoint;
+    quint64 m_edits = 0;
     mutable std::map<qsizetype, std::unique_ptr<QTextLayout>> m_layouts;
 };

@@ -1,6 +1,7 @@
+#include "platform/note/note_selection_mime.h"
 #include "platform/note/note_view.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -28,6 +29,7 @@ void NoteView::applyStep(qsizetype pos, qsizetype removeCount, QStringView inser
     // Inserting first, the only step that takes much memory, leaves the text whole if it fails.
     m_buffer.insert(pos + removeCount, insert);
     m_buffer.remove(pos, removeCount);
+    ++m_edits;
     m_rows.update(m_buffer, first, oldLast, oldLast + m_buffer.lineCount() - oldCount);
     forgetLayouts();
     updateScrollBars();
@@ -39,9 +41,16 @@ void NoteView::replace(qsizetype from, qsizetype to, QStringView with, EditHisto
 {
     if (from == to && with.isEmpty())
         return;
-    EditHistory::Step step{from, m_buffer.text(from, to - from), with.toString()};
-    applyStep(from, to - from, with);
-    m_history.record(std::move(step), kind);
+    // Every copy the edit needs is made before the text changes; a failed one changes nothing.
+    try {
+        EditHistory::Entry entry =
+            m_history.prepare({from, m_buffer.text(from, to - from), with.toString()}, kind);
+        applyStep(from, to - from, with);
+        m_history.record(std::move(entry));
+    } catch (const std::bad_alloc &) {
+        QApplication::beep();
+        return;
+    }
     // Text that ends in CR before an LF, or that joins a CR and an LF, makes one break of them;
     // the caret goes past it.
     m_anchor = m_cursor = snapped(from + with.size(), true);
@@ -61,7 +70,13 @@ void NoteView::undo()
     if (!m_history.canUndo())
         return;
     const EditHistory::Step &step = m_history.undo();
-    applyStep(step.pos, step.inserted.size(), step.removed);
+    try {
+        applyStep(step.pos, step.inserted.size(), step.removed);
+    } catch (const std::bad_alloc &) {
+        m_history.redo();
+        QApplication::beep();
+        return;
+    }
     m_anchor = m_cursor = snapped(step.pos + step.removed.size(), true);
     m_caretAtRowEnd = false;
     m_preferredX = -1;
@@ -74,7 +89,13 @@ void NoteView::redo()
     if (!m_history.canRedo())
         return;
     const EditHistory::Step &step = m_history.redo();
-    applyStep(step.pos, step.removed.size(), step.inserted);
+    try {
+        applyStep(step.pos, step.removed.size(), step.inserted);
+    } catch (const std::bad_alloc &) {
+        m_history.undo();
+        QApplication::beep();
+        return;
+    }
     m_anchor = m_cursor = snapped(step.pos + step.inserted.size(), true);
     m_caretAtRowEnd = false;
     m_preferredX = -1;
@@ -84,8 +105,13 @@ void NoteView::redo()
 
 void NoteView::copy() const
 {
-    if (m_anchor != m_cursor)
+    if (m_anchor == m_cursor)
+        return;
+    try {
         QGuiApplication::clipboard()->setText(selectedText());
+    } catch (const std::bad_alloc &) {
+        QApplication::beep();
+    }
 }
 
 void NoteView::cut()
@@ -104,7 +130,13 @@ void NoteView::paste()
 void NoteView::pasteFrom(QClipboard::Mode mode)
 {
     // The pasted text keeps its own line ends.
-    const QString text = QGuiApplication::clipboard()->text(mode);
+    QString text;
+    try {
+        text = QGuiApplication::clipboard()->text(mode);
+    } catch (const std::bad_alloc &) {
+        QApplication::beep();
+        return;
+    }
     if (!text.isEmpty())
         replaceSelection(text, EditHistory::Kind::Other);
 }
@@ -115,11 +147,23 @@ void NoteView::selectAll()
     moveCursor(size(), true);
 }
 
+void NoteView::deleteSelected()
+{
+    if (m_anchor != m_cursor)
+        replaceSelection({}, EditHistory::Kind::Other);
+}
+
+QMimeData *NoteView::createMimeDataFromSelection() const
+{
+    return new NoteSelectionMime(this);
+}
+
+// Offered, not copied: a client that asks gets the text then.
 void NoteView::shareSelection() const
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (clipboard->supportsSelection())
-        clipboard->setText(selectedText(), QClipboard::Selection);
+        clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Selection);
 }
 
 bool NoteView::editKey(QKeyEvent *event)

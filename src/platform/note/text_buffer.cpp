@@ -66,7 +66,8 @@ void TextBuffer::insert(qsizetype pos, QStringView text)
         if (startsLine(next(p - 1), next(p)))
             added.push_back(p);
     }
-    m_lines.reserve(qsizetype(added.size()));
+    // One more, so that a remove() right after cannot fail for want of room.
+    m_lines.reserve(qsizetype(added.size()) + 1);
 
     qsizetype line = m_lines.lineOf(pos);
     if (pos > 0 && m_lines.start(line) == pos)
