@@ -51,6 +51,7 @@ private slots:
     void editingKeysOverrideShortcuts();
     void failedAllocationChangesNothing_data();
     void failedAllocationChangesNothing();
+    void wholeTextEditsCopyNothing();
     void primarySelectionIsOfferedNotCopied();
 };
 
@@ -338,12 +339,14 @@ void tst_NoteViewInteraction::failedAllocationChangesNothing_data()
     const QString lines = u"ab\r\nc\n"_s.repeated(200000);
     // A fresh buffer has no room to spare: the first key has to grow it.
     QTest::newRow("typing when the buffer cannot grow") << lines << QStringList() << u"type"_s;
-    QTest::newRow("deleting all when the history cannot keep the text")
-        << lines << QStringList{u"type"_s, u"all"_s} << u"delete"_s;
+    QTest::newRow("deleting most when the history cannot keep the text")
+        << lines << QStringList{u"type"_s, u"most"_s} << u"delete"_s;
     QTest::newRow("pasting a text the history cannot copy")
         << lines << QStringList{u"type"_s} << u"paste"_s;
-    QTest::newRow("undo of a delete-all when the line index cannot grow")
-        << lines << QStringList{u"type"_s, u"all"_s, u"delete"_s} << u"undo"_s;
+    QTest::newRow("pasting over all when the new buffer cannot be made")
+        << lines << QStringList{u"type"_s, u"all"_s} << u"paste"_s;
+    QTest::newRow("undo of deleting most when the line index cannot grow")
+        << lines << QStringList{u"type"_s, u"most"_s, u"delete"_s} << u"undo"_s;
     QTest::newRow("redo of a paste when the line index cannot grow")
         << lines << QStringList{u"type"_s, u"paste"_s, u"undo"_s} << u"redo"_s;
 }
@@ -365,6 +368,8 @@ void tst_NoteViewInteraction::failedAllocationChangesNothing()
             QTest::keyClick(&view, Qt::Key_X);
         else if (step == u"all")
             view.selectAll();
+        else if (step == u"most")
+            view.setSelection(3, view.size() - 3);
         else if (step == u"delete")
             QTest::keyClick(&view, Qt::Key_Delete);
         else if (step == u"paste")
@@ -397,6 +402,33 @@ void tst_NoteViewInteraction::failedAllocationChangesNothing()
     while (view.isUndoAvailable())
         view.undo();
     QCOMPARE(view.text(), document);
+#endif
+}
+
+// Deleting all, its undo and its redo swap whole buffers: with no memory to spare for a copy,
+// they still work, exactly.
+void tst_NoteViewInteraction::wholeTextEditsCopyNothing()
+{
+#ifndef QUIBBET_REFUSES_ALLOCATIONS
+    QSKIP("allocations cannot be refused under AddressSanitizer");
+#else
+    const QString document = u"ab\r\nc\n\u2028"_s.repeated(200000) + u"\r"_s;
+    NoteView view;
+    view.setText(document);
+    refusedFrom = 64 * 1024;
+    view.selectAll();
+    QTest::keyClick(&view, Qt::Key_Delete);
+    const qsizetype emptied = view.size();
+    view.undo();
+    view.redo();
+    view.undo();
+    refusedFrom = std::numeric_limits<std::size_t>::max();
+    QCOMPARE(emptied, 0);
+    QCOMPARE(view.text(), document);
+    QCOMPARE(view.cursorPosition(), document.size());
+    QVERIFY(!view.isUndoAvailable());
+    view.redo();
+    QCOMPARE(view.text(), QString());
 #endif
 }
 

@@ -32,8 +32,9 @@ void EditHistory::clear()
 EditHistory::Entry EditHistory::prepare(Step step, Kind kind)
 {
     m_steps.reserve(std::size_t(m_done) + 1);
-    const bool merged = m_open && kind == m_lastKind && m_done == qsizetype(m_steps.size()) &&
-                        m_done > 0 && continues(m_steps.back(), step, kind);
+    const bool merged = !step.other && m_open && kind == m_lastKind &&
+                        m_done == qsizetype(m_steps.size()) && m_done > 0 &&
+                        continues(m_steps.back(), step, kind);
     if (merged) {
         const Step &last = m_steps.back();
         if (kind == Kind::Typing)
@@ -57,16 +58,16 @@ void EditHistory::record(Entry entry) noexcept
         ++m_done;
     }
     m_lastKind = entry.kind;
-    m_open = entry.kind != Kind::Other;
+    m_open = entry.kind != Kind::Other && !m_steps.back().other;
 }
 
-const EditHistory::Step &EditHistory::undo()
+EditHistory::Step &EditHistory::undo()
 {
     m_open = false;
     return m_steps[--m_done];
 }
 
-const EditHistory::Step &EditHistory::redo()
+EditHistory::Step &EditHistory::redo()
 {
     m_open = false;
     return m_steps[m_done++];

@@ -113,6 +113,7 @@ private:
     void replace(qsizetype from, qsizetype to, QStringView with, EditHistory::Kind kind);
     void replaceSelection(QStringView with, EditHistory::Kind kind);
     void applyStep(qsizetype pos, qsizetype removeCount, QStringView insert);
+    void swapText(TextBuffer &other);
     void shareSelection() const;
     void pasteFrom(QClipboard::Mode mode);
 

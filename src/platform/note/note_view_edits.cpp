@@ -37,16 +37,35 @@ void NoteView::applyStep(qsizetype pos, qsizetype removeCount, QStringView inser
     emit textChanged();
 }
 
+// Takes other's text and leaves it this view's; no copy, whatever the size.
+void NoteView::swapText(TextBuffer &other)
+{
+    std::swap(m_buffer, other);
+    ++m_edits;
+    m_rows.reset(m_buffer);
+    forgetLayouts();
+    updateScrollBars();
+    viewport()->update();
+    emit textChanged();
+}
+
 void NoteView::replace(qsizetype from, qsizetype to, QStringView with, EditHistory::Kind kind)
 {
     if (from == to && with.isEmpty())
         return;
     // Every copy the edit needs is made before the text changes; a failed one changes nothing.
     try {
-        EditHistory::Entry entry =
-            m_history.prepare({from, m_buffer.text(from, to - from), with.toString()}, kind);
-        applyStep(from, to - from, with);
-        m_history.record(std::move(entry));
+        if (from == 0 && to == size() && kind == EditHistory::Kind::Other) {
+            EditHistory::Step step{0, {}, {}, std::make_unique<TextBuffer>(with.toString())};
+            EditHistory::Entry entry = m_history.prepare(std::move(step), kind);
+            swapText(*entry.step.other);
+            m_history.record(std::move(entry));
+        } else {
+            EditHistory::Entry entry =
+                m_history.prepare({from, m_buffer.text(from, to - from), with.toString()}, kind);
+            applyStep(from, to - from, with);
+            m_history.record(std::move(entry));
+        }
     } catch (const std::bad_alloc &) {
         QApplication::beep();
         return;
@@ -69,15 +88,18 @@ void NoteView::undo()
 {
     if (!m_history.canUndo())
         return;
-    const EditHistory::Step &step = m_history.undo();
+    EditHistory::Step &step = m_history.undo();
     try {
-        applyStep(step.pos, step.inserted.size(), step.removed);
+        if (step.other)
+            swapText(*step.other);
+        else
+            applyStep(step.pos, step.inserted.size(), step.removed);
     } catch (const std::bad_alloc &) {
         m_history.redo();
         QApplication::beep();
         return;
     }
-    m_anchor = m_cursor = snapped(step.pos + step.removed.size(), true);
+    m_anchor = m_cursor = snapped(step.other ? size() : step.pos + step.removed.size(), true);
     m_caretAtRowEnd = false;
     m_preferredX = -1;
     ensureCursorVisible();
@@ -88,15 +110,18 @@ void NoteView::redo()
 {
     if (!m_history.canRedo())
         return;
-    const EditHistory::Step &step = m_history.redo();
+    EditHistory::Step &step = m_history.redo();
     try {
-        applyStep(step.pos, step.removed.size(), step.inserted);
+        if (step.other)
+            swapText(*step.other);
+        else
+            applyStep(step.pos, step.removed.size(), step.inserted);
     } catch (const std::bad_alloc &) {
         m_history.undo();
         QApplication::beep();
         return;
     }
-    m_anchor = m_cursor = snapped(step.pos + step.inserted.size(), true);
+    m_anchor = m_cursor = snapped(step.other ? size() : step.pos + step.inserted.size(), true);
     m_caretAtRowEnd = false;
     m_preferredX = -1;
     ensureCursorVisible();
