@@ -52,6 +52,8 @@ private slots:
     void failedAllocationChangesNothing_data();
     void failedAllocationChangesNothing();
     void wholeTextEditsCopyNothing();
+    void aCopyIsOfTheTextWhenCopied_data();
+    void aCopyIsOfTheTextWhenCopied();
     void primarySelectionIsOfferedNotCopied();
 };
 
@@ -430,6 +432,40 @@ void tst_NoteViewInteraction::wholeTextEditsCopyNothing()
     view.redo();
     QCOMPARE(view.text(), QString());
 #endif
+}
+
+void tst_NoteViewInteraction::aCopyIsOfTheTextWhenCopied_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("typing over all") << u"type"_s;
+    QTest::newRow("deleting a line") << u"delete"_s;
+    QTest::newRow("new text") << u"set"_s;
+    QTest::newRow("no edit, the copy made between events") << QString();
+}
+
+// A large copy is made between events, and the clipboard gets the text as it was copied,
+// whatever edit comes first.
+void tst_NoteViewInteraction::aCopyIsOfTheTextWhenCopied()
+{
+    QFETCH(QString, edit);
+    const QString document = u"line\r\n\u2028x\r"_s.repeated(500000);
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    NoteView view;
+    view.setText(document);
+    view.selectAll();
+    view.copy();
+    if (edit == u"type") {
+        QTest::keyClick(&view, Qt::Key_X);
+    } else if (edit == u"delete") {
+        view.setSelection(0, 0);
+        QTest::keyClick(&view, Qt::Key_Delete);
+    } else if (edit == u"set") {
+        view.setText(u"other"_s);
+    } else {
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(view.text() != document || edit.isEmpty());
+    QCOMPARE(clipboard->text(), document);
 }
 
 // The selection is offered, not copied: the offer reads the text when asked, exactly, and

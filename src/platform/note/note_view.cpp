@@ -33,10 +33,14 @@ NoteView::NoteView(QWidget *parent)
     m_rows.reset(m_buffer);
 }
 
-NoteView::~NoteView() = default;
+NoteView::~NoteView()
+{
+    finishCopy();
+}
 
 void NoteView::setText(QString text)
 {
+    finishCopy();
     m_buffer = TextBuffer(std::move(text));
     m_rows.reset(m_buffer);
     ++m_edits;

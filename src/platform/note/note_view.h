@@ -8,8 +8,10 @@
 #include <QBasicTimer>
 #include <QClipboard>
 #include <QPoint>
+#include <QPointer>
 #include <QTextLayout>
 
+class NoteTextCopy;
 class QMenu;
 class QMimeData;
 
@@ -36,6 +38,11 @@ public:
     // Selects from anchor to pos; the caret goes to pos.
     void setSelection(qsizetype anchor, qsizetype pos);
     QString selectedText() const;
+    // Copies count units of the text from from on to out.
+    void copyText(qsizetype from, qsizetype count, QChar *out) const
+    {
+        m_buffer.copy(from, count, out);
+    }
     qsizetype rowCount() const { return m_rows.count(); }
     // Where the caret would stand at pos, in viewport coordinates.
     QRect cursorRect(qsizetype pos) const;
@@ -114,6 +121,7 @@ private:
     void replaceSelection(QStringView with, EditHistory::Kind kind);
     void applyStep(qsizetype pos, qsizetype removeCount, QStringView insert);
     void swapText(TextBuffer &other);
+    void finishCopy();
     void shareSelection() const;
     void pasteFrom(QClipboard::Mode mode);
 
@@ -151,5 +159,7 @@ private:
     QBasicTimer m_autoScroll;
     QPoint m_mousePoint;
     quint64 m_edits = 0;
+    // The clipboard's copy of a selection while it is still being made.
+    mutable QPointer<NoteTextCopy> m_copy;
     mutable std::map<qsizetype, std::unique_ptr<QTextLayout>> m_layouts;
 };

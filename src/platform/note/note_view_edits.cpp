@@ -1,8 +1,10 @@
 #include "platform/note/note_selection_mime.h"
+#include "platform/note/note_text_copy.h"
 #include "platform/note/note_view.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 
 #include <algorithm>
 
@@ -21,8 +23,16 @@ bool isTypedText(const QKeyEvent *event)
 
 } // namespace
 
+// The clipboard's copy is of the text as it was when copied.
+void NoteView::finishCopy()
+{
+    if (m_copy)
+        m_copy->finish();
+}
+
 void NoteView::applyStep(qsizetype pos, qsizetype removeCount, QStringView insert)
 {
+    finishCopy();
     const qsizetype first = std::max<qsizetype>(0, m_buffer.lineOf(pos) - 1);
     const qsizetype oldLast = m_buffer.lineOf(pos + removeCount);
     const qsizetype oldCount = m_buffer.lineCount();
@@ -40,6 +50,7 @@ void NoteView::applyStep(qsizetype pos, qsizetype removeCount, QStringView inser
 // Takes other's text and leaves it this view's; no copy, whatever the size.
 void NoteView::swapText(TextBuffer &other)
 {
+    finishCopy();
     std::swap(m_buffer, other);
     ++m_edits;
     m_rows.reset(m_buffer);
@@ -133,7 +144,10 @@ void NoteView::copy() const
     if (m_anchor == m_cursor)
         return;
     try {
-        QGuiApplication::clipboard()->setText(selectedText());
+        const qsizetype from = std::min(m_anchor, m_cursor);
+        auto *copy = new NoteTextCopy(this, from, std::max(m_anchor, m_cursor) - from);
+        m_copy = copy;
+        QGuiApplication::clipboard()->setMimeData(copy);
     } catch (const std::bad_alloc &) {
         QApplication::beep();
     }
@@ -157,7 +171,10 @@ void NoteView::pasteFrom(QClipboard::Mode mode)
     // The pasted text keeps its own line ends.
     QString text;
     try {
-        text = QGuiApplication::clipboard()->text(mode);
+        // As the offer's own string where it has one, not through UTF-8 and back.
+        const QMimeData *offered = QGuiApplication::clipboard()->mimeData(mode);
+        if (offered && offered->hasText())
+            text = offered->text();
     } catch (const std::bad_alloc &) {
         QApplication::beep();
         return;
