@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <atomic>
@@ -44,6 +45,7 @@ private slots:
     void dragWithinMovesExactly();
     void dropFromOutsideCopies();
     void pressOnTheSelectionStartsADrag();
+    void draggingPastAnEdgeScrollsOn();
     void contextMenuAsAPlainTextBox_data();
     void contextMenuAsAPlainTextBox();
     void contextMenuActsOnTheView();
@@ -164,6 +166,22 @@ void tst_NoteViewInteraction::pressOnTheSelectionStartsADrag()
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, inside);
     QCOMPARE(view.anchorPosition(), 8);
     QCOMPARE(view.cursorPosition(), 8);
+}
+
+// Held below the view, the mouse goes on selecting row after row, as in a plain text box.
+void tst_NoteViewInteraction::draggingPastAnEdgeScrollsOn()
+{
+    NoteView view;
+    showView(view);
+    view.setText(u"line\r\n"_s.repeated(300));
+    const QPoint start = view.cursorRect(0).center();
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(view.viewport(), QPoint(start.x(), view.viewport()->height() + 10));
+    QTRY_VERIFY(view.verticalScrollBar()->value() >= 8);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {},
+                        QPoint(start.x(), view.viewport()->height() + 10));
+    QCOMPARE(view.anchorPosition(), 0);
+    QVERIFY(view.cursorPosition() >= 6 * (8 + 10));
 }
 
 namespace {
