@@ -50,10 +50,13 @@ void NoteView::applyStep(qsizetype pos, qsizetype removeCount, QStringView inser
 // Takes other's text and leaves it this view's; no copy, whatever the size.
 void NoteView::swapText(TextBuffer &other)
 {
+    // The rows are found before anything changes, so a failure to keep them changes nothing.
+    NoteRows rows;
+    rows.reset(other);
     finishCopy();
     std::swap(m_buffer, other);
+    m_rows = std::move(rows);
     ++m_edits;
-    m_rows.reset(m_buffer);
     forgetLayouts();
     updateScrollBars();
     viewport()->update();
