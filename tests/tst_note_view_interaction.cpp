@@ -158,6 +158,8 @@ void tst_NoteViewInteraction::pressOnTheSelectionStartsADrag()
     view.setSelection(6, 10);
     const QPoint inside = view.cursorRect(8).center();
     QTest::mousePress(view.viewport(), Qt::LeftButton, {}, inside);
+    // Where the drag runs a loop of its own (X11), Escape ends it; offscreen it ends at once.
+    QTimer::singleShot(0, &view, [&view] { QTest::keyClick(&view, Qt::Key_Escape); });
     QTest::mouseMove(view.viewport(), inside + QPoint(0, QApplication::startDragDistance() + 12));
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, inside);
     QCOMPARE(view.anchorPosition(), 6);
