@@ -29,34 +29,45 @@ void EditHistory::clear()
     m_open = false;
 }
 
-void EditHistory::record(Step step, Kind kind)
+EditHistory::Entry EditHistory::prepare(Step step, Kind kind)
 {
-    m_steps.resize(m_done);
-    if (m_open && kind == m_lastKind && !m_steps.empty() && continues(m_steps.back(), step, kind)) {
-        Step &last = m_steps.back();
-        if (kind == Kind::Typing) {
-            last.inserted += step.inserted;
-        } else if (kind == Kind::Backspace) {
-            last.removed.prepend(step.removed);
-            last.pos = step.pos;
-        } else {
-            last.removed += step.removed;
-        }
-    } else {
-        m_steps.push_back(std::move(step));
-        ++m_done;
+    m_steps.reserve(std::size_t(m_done) + 1);
+    const bool merged = !step.other && m_open && kind == m_lastKind &&
+                        m_done == qsizetype(m_steps.size()) && m_done > 0 &&
+                        continues(m_steps.back(), step, kind);
+    if (merged) {
+        const Step &last = m_steps.back();
+        if (kind == Kind::Typing)
+            step = {last.pos, last.removed, last.inserted + step.inserted};
+        else if (kind == Kind::Backspace)
+            step = {step.pos, step.removed + last.removed, last.inserted};
+        else
+            step = {last.pos, last.removed + step.removed, last.inserted};
     }
-    m_lastKind = kind;
-    m_open = kind != Kind::Other;
+    return {std::move(step), kind, merged};
 }
 
-const EditHistory::Step &EditHistory::undo()
+void EditHistory::record(Entry entry) noexcept
+{
+    m_steps.erase(m_steps.begin() + m_done, m_steps.end());
+    if (entry.merged) {
+        m_steps.back() = std::move(entry.step);
+    } else {
+        // Room was reserved by prepare().
+        m_steps.push_back(std::move(entry.step));
+        ++m_done;
+    }
+    m_lastKind = entry.kind;
+    m_open = entry.kind != Kind::Other && !m_steps.back().other;
+}
+
+EditHistory::Step &EditHistory::undo()
 {
     m_open = false;
     return m_steps[--m_done];
 }
 
-const EditHistory::Step &EditHistory::redo()
+EditHistory::Step &EditHistory::redo()
 {
     m_open = false;
     return m_steps[m_done++];

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/note/text_buffer.h"
+
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 // The note view's undo and redo: each step holds the exact text it removed and inserted, so
@@ -16,16 +19,29 @@ public:
         qsizetype pos;
         QString removed;
         QString inserted;
+        // An edit of the whole text keeps the other whole buffer instead of copies: undo and
+        // redo swap it with the view's, whatever the text's size.
+        std::unique_ptr<TextBuffer> other = {};
+    };
+
+    // A step ready to record, merged with the last one where it continues it.
+    struct Entry {
+        Step step;
+        Kind kind;
+        bool merged;
     };
 
     void clear();
-    void record(Step step, Kind kind);
+    // Takes all the memory that recording the step needs; may throw std::bad_alloc and then
+    // changes nothing. Called before the edit, so that record() cannot fail after it.
+    Entry prepare(Step step, Kind kind);
+    void record(Entry entry) noexcept;
 
     bool canUndo() const { return m_done > 0; }
     bool canRedo() const { return m_done < qsizetype(m_steps.size()); }
     // The step to undo or redo; the caller applies it.
-    const Step &undo();
-    const Step &redo();
+    Step &undo();
+    Step &redo();
 
 private:
     std::vector<Step> m_steps;

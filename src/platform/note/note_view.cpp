@@ -31,10 +31,15 @@ NoteView::NoteView(QWidget *parent)
     viewport()->setAutoFillBackground(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     m_rows.reset(m_buffer);
 }
 
-NoteView::~NoteView() = default;
+NoteView::~NoteView()
+{
+    finishCopy();
+}
 
 void NoteView::setText(QString text)
 {
@@ -46,8 +51,10 @@ void NoteView::setText(QString text)
 
 TextBuffer NoteView::takeText(TextBuffer buffer, NoteRows rows)
 {
+    finishCopy();
     std::swap(m_buffer, buffer);
     m_rows = std::move(rows);
+    ++m_edits;
     m_history.clear();
     m_cursor = m_anchor = 0;
     m_preedit.clear();
@@ -247,6 +254,8 @@ void NoteView::paintEvent(QPaintEvent *event)
         if (m_caretShown && m_cursor >= place.start && m_cursor <= place.end && caretRow() == row)
             layout.drawCursor(&painter, origin, int(m_cursor - place.start) + m_preeditCursor);
     }
+    if (m_dropCaret >= 0)
+        painter.fillRect(cursorRect(m_dropCaret).adjusted(0, 0, 1, 0), colours.text());
     if (horizontalScrollBar()->maximum() < m_widestRow - viewport()->width())
         QMetaObject::invokeMethod(this, &NoteView::updateScrollBars, Qt::QueuedConnection);
 }
@@ -287,6 +296,8 @@ void NoteView::timerEvent(QTimerEvent *event)
         viewport()->update(rowCursorRect(caretRow(), m_cursor).adjusted(-1, 0, 1, 0));
     } else if (event->timerId() == m_tripleClick.timerId()) {
         m_tripleClick.stop();
+    } else if (event->timerId() == m_autoScroll.timerId()) {
+        autoScroll();
     }
     QAbstractScrollArea::timerEvent(event);
 }

@@ -8,7 +8,12 @@
 #include <QBasicTimer>
 #include <QClipboard>
 #include <QPoint>
+#include <QPointer>
 #include <QTextLayout>
+
+class NoteTextCopy;
+class QMenu;
+class QMimeData;
 
 #include <map>
 #include <memory>
@@ -37,12 +42,24 @@ public:
     // Selects from anchor to pos; the caret goes to pos.
     void setSelection(qsizetype anchor, qsizetype pos);
     QString selectedText() const;
+    // Copies count units of the text from from on to out.
+    void copyText(qsizetype from, qsizetype count, QChar *out) const
+    {
+        m_buffer.copy(from, count, out);
+    }
     qsizetype rowCount() const { return m_rows.count(); }
     // Where the caret would stand at pos, in viewport coordinates.
     QRect cursorRect(qsizetype pos) const;
 
     bool isUndoAvailable() const { return m_history.canUndo(); }
     bool isRedoAvailable() const { return m_history.canRedo(); }
+    // Counts the edits, so that an offer of the selection knows when it is out of date.
+    quint64 editCount() const { return m_edits; }
+
+    // The plain text box's context menu, acting on this view (note_view_menu.cpp).
+    QMenu *createStandardContextMenu();
+    // The selection as text/plain, read only when asked (note_selection_mime.h).
+    QMimeData *createMimeDataFromSelection() const;
 
 public slots:
     void undo();
@@ -51,6 +68,7 @@ public slots:
     void copy() const;
     void paste();
     void selectAll();
+    void deleteSelected();
 
 signals:
     void textChanged();
@@ -71,6 +89,12 @@ protected:
     void changeEvent(QEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    bool event(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     enum class Unit { Character, Word };
@@ -102,6 +126,8 @@ private:
     void replace(qsizetype from, qsizetype to, QStringView with, EditHistory::Kind kind);
     void replaceSelection(QStringView with, EditHistory::Kind kind);
     void applyStep(qsizetype pos, qsizetype removeCount, QStringView insert);
+    void swapText(TextBuffer &other);
+    void finishCopy();
     void shareSelection() const;
     void pasteFrom(QClipboard::Mode mode);
 
@@ -111,6 +137,14 @@ private:
     void announceCaret();
     void showPreedit(qsizetype row, QTextLayout &layout) const;
     qsizetype surroundingStart() const;
+    // Dragging the selection out, drops and autoscroll (note_view_drag.cpp).
+    bool pressOnSelection(QMouseEvent *event);
+    bool moveToDrag(QMouseEvent *event);
+    bool releaseWithoutDrag(QMouseEvent *event);
+    void startDrag();
+    void showDropCaret(QPoint point);
+    void followMouse(QPoint point);
+    void autoScroll();
 
     TextBuffer m_buffer;
     NoteRows m_rows;
@@ -130,6 +164,15 @@ private:
     qsizetype m_selectedUnitStart = -1;
     qsizetype m_selectedUnitEnd = -1;
     bool m_dragging = false;
+    // A press on the selection that may become a drag of it.
+    bool m_mayDrag = false;
+    QPoint m_pressPoint;
+    qsizetype m_dropCaret = -1;
+    QBasicTimer m_autoScroll;
+    QPoint m_mousePoint;
+    quint64 m_edits = 0;
+    // The clipboard's copy of a selection while it is still being made.
+    mutable QPointer<NoteTextCopy> m_copy;
     mutable std::map<qsizetype, std::unique_ptr<QTextLayout>> m_layouts;
     // The caret and anchor that screen readers and input methods last heard of.
     qsizetype m_announcedCursor = 0;

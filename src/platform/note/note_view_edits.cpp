@@ -1,8 +1,11 @@
+#include "platform/note/note_selection_mime.h"
+#include "platform/note/note_text_copy.h"
 #include "platform/note/note_view.h"
 
 #include <QAccessible>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 
 #include <algorithm>
 
@@ -21,8 +24,16 @@ bool isTypedText(const QKeyEvent *event)
 
 } // namespace
 
+// The clipboard's copy is of the text as it was when copied.
+void NoteView::finishCopy()
+{
+    if (m_copy)
+        m_copy->finish();
+}
+
 void NoteView::applyStep(qsizetype pos, qsizetype removeCount, QStringView insert)
 {
+    finishCopy();
     const qsizetype first = std::max<qsizetype>(0, m_buffer.lineOf(pos) - 1);
     const qsizetype oldLast = m_buffer.lineOf(pos + removeCount);
     const qsizetype oldCount = m_buffer.lineCount();
@@ -30,6 +41,7 @@ void NoteView::applyStep(qsizetype pos, qsizetype removeCount, QStringView inser
     // Inserting first, the only step that takes much memory, leaves the text whole if it fails.
     m_buffer.insert(pos + removeCount, insert);
     m_buffer.remove(pos, removeCount);
+    ++m_edits;
     m_rows.update(m_buffer, first, oldLast, oldLast + m_buffer.lineCount() - oldCount);
     forgetLayouts();
     updateScrollBars();
@@ -38,13 +50,45 @@ void NoteView::applyStep(qsizetype pos, qsizetype removeCount, QStringView inser
     emit textChanged();
 }
 
+// Takes other's text and leaves it this view's; no copy, whatever the size.
+void NoteView::swapText(TextBuffer &other)
+{
+    // The rows are found before anything changes, so a failure to keep them changes nothing.
+    NoteRows rows;
+    rows.reset(other);
+    finishCopy();
+    std::swap(m_buffer, other);
+    m_rows = std::move(rows);
+    ++m_edits;
+    forgetLayouts();
+    updateScrollBars();
+    viewport()->update();
+    // Announced as new content, as a new document is, rather than as the whole text.
+    announceNewText();
+    emit textChanged();
+}
+
 void NoteView::replace(qsizetype from, qsizetype to, QStringView with, EditHistory::Kind kind)
 {
     if (from == to && with.isEmpty())
         return;
-    EditHistory::Step step{from, m_buffer.text(from, to - from), with.toString()};
-    applyStep(from, to - from, with);
-    m_history.record(std::move(step), kind);
+    // Every copy the edit needs is made before the text changes; a failed one changes nothing.
+    try {
+        if (from == 0 && to == size() && kind == EditHistory::Kind::Other) {
+            EditHistory::Step step{0, {}, {}, std::make_unique<TextBuffer>(with.toString())};
+            EditHistory::Entry entry = m_history.prepare(std::move(step), kind);
+            swapText(*entry.step.other);
+            m_history.record(std::move(entry));
+        } else {
+            EditHistory::Entry entry =
+                m_history.prepare({from, m_buffer.text(from, to - from), with.toString()}, kind);
+            applyStep(from, to - from, with);
+            m_history.record(std::move(entry));
+        }
+    } catch (const std::bad_alloc &) {
+        QApplication::beep();
+        return;
+    }
     // Text that ends in CR before an LF, or that joins a CR and an LF, makes one break of them;
     // the caret goes past it.
     m_anchor = m_cursor = snapped(from + with.size(), true);
@@ -64,9 +108,18 @@ void NoteView::undo()
 {
     if (!m_history.canUndo())
         return;
-    const EditHistory::Step &step = m_history.undo();
-    applyStep(step.pos, step.inserted.size(), step.removed);
-    m_anchor = m_cursor = snapped(step.pos + step.removed.size(), true);
+    EditHistory::Step &step = m_history.undo();
+    try {
+        if (step.other)
+            swapText(*step.other);
+        else
+            applyStep(step.pos, step.inserted.size(), step.removed);
+    } catch (const std::bad_alloc &) {
+        m_history.redo();
+        QApplication::beep();
+        return;
+    }
+    m_anchor = m_cursor = snapped(step.other ? size() : step.pos + step.removed.size(), true);
     m_caretAtRowEnd = false;
     m_preferredX = -1;
     ensureCursorVisible();
@@ -78,9 +131,18 @@ void NoteView::redo()
 {
     if (!m_history.canRedo())
         return;
-    const EditHistory::Step &step = m_history.redo();
-    applyStep(step.pos, step.removed.size(), step.inserted);
-    m_anchor = m_cursor = snapped(step.pos + step.inserted.size(), true);
+    EditHistory::Step &step = m_history.redo();
+    try {
+        if (step.other)
+            swapText(*step.other);
+        else
+            applyStep(step.pos, step.removed.size(), step.inserted);
+    } catch (const std::bad_alloc &) {
+        m_history.undo();
+        QApplication::beep();
+        return;
+    }
+    m_anchor = m_cursor = snapped(step.other ? size() : step.pos + step.inserted.size(), true);
     m_caretAtRowEnd = false;
     m_preferredX = -1;
     ensureCursorVisible();
@@ -90,8 +152,16 @@ void NoteView::redo()
 
 void NoteView::copy() const
 {
-    if (m_anchor != m_cursor)
-        QGuiApplication::clipboard()->setText(selectedText());
+    if (m_anchor == m_cursor)
+        return;
+    try {
+        const qsizetype from = std::min(m_anchor, m_cursor);
+        auto *copy = new NoteTextCopy(this, from, std::max(m_anchor, m_cursor) - from);
+        m_copy = copy;
+        QGuiApplication::clipboard()->setMimeData(copy);
+    } catch (const std::bad_alloc &) {
+        QApplication::beep();
+    }
 }
 
 void NoteView::cut()
@@ -110,7 +180,16 @@ void NoteView::paste()
 void NoteView::pasteFrom(QClipboard::Mode mode)
 {
     // The pasted text keeps its own line ends.
-    const QString text = QGuiApplication::clipboard()->text(mode);
+    QString text;
+    try {
+        // As the offer's own string where it has one, not through UTF-8 and back.
+        const QMimeData *offered = QGuiApplication::clipboard()->mimeData(mode);
+        if (offered && offered->hasText())
+            text = offered->text();
+    } catch (const std::bad_alloc &) {
+        QApplication::beep();
+        return;
+    }
     if (!text.isEmpty())
         replaceSelection(text, EditHistory::Kind::Other);
 }
@@ -121,11 +200,23 @@ void NoteView::selectAll()
     moveCursor(size(), true);
 }
 
+void NoteView::deleteSelected()
+{
+    if (m_anchor != m_cursor)
+        replaceSelection({}, EditHistory::Kind::Other);
+}
+
+QMimeData *NoteView::createMimeDataFromSelection() const
+{
+    return new NoteSelectionMime(this);
+}
+
+// Offered, not copied: a client that asks gets the text then.
 void NoteView::shareSelection() const
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (clipboard->supportsSelection())
-        clipboard->setText(selectedText(), QClipboard::Selection);
+        clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Selection);
 }
 
 bool NoteView::editKey(QKeyEvent *event)

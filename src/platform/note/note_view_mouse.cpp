@@ -18,11 +18,13 @@ void NoteView::mousePressEvent(QMouseEvent *event)
     }
     if (event->button() != Qt::LeftButton)
         return;
-    m_dragging = true;
     const bool third = m_tripleClick.isActive() &&
                        (event->position().toPoint() - m_tripleClickPoint).manhattanLength() <
                            QApplication::startDragDistance();
     m_tripleClick.stop();
+    if (!third && pressOnSelection(event))
+        return;
+    m_dragging = true;
     if (third) {
         // The line with its break, as a plain text box selects a paragraph.
         const qsizetype line = m_buffer.lineOf(pos);
@@ -53,9 +55,22 @@ void NoteView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void NoteView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_dragging || !(event->buttons() & Qt::LeftButton))
+    if (moveToDrag(event) || !m_dragging || !(event->buttons() & Qt::LeftButton))
         return;
-    const qsizetype pos = positionAt(event->position().toPoint());
+    followMouse(event->position().toPoint());
+}
+
+// Selects to the mouse; outside the viewport, the timer scrolls on while it stays there.
+void NoteView::followMouse(QPoint point)
+{
+    m_mousePoint = point;
+    if (viewport()->rect().contains(point))
+        m_autoScroll.stop();
+    else if (!m_autoScroll.isActive())
+        m_autoScroll.start(100, this);
+    const QRect area = viewport()->rect();
+    const qsizetype pos = positionAt(QPoint(std::clamp(point.x(), area.left(), area.right()),
+                                            std::clamp(point.y(), area.top(), area.bottom())));
     if (m_selectedUnitStart < 0) {
         moveCursor(pos, true);
         return;
@@ -72,6 +87,8 @@ void NoteView::mouseMoveEvent(QMouseEvent *event)
 
 void NoteView::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_dragging = false;
+    if (event->button() != Qt::LeftButton || releaseWithoutDrag(event))
+        return;
+    m_dragging = false;
+    m_autoScroll.stop();
 }

@@ -62,11 +62,17 @@ void TextBuffer::insert(qsizetype pos, QStringView text)
     // those after move. All memory is taken before anything changes, the text's first so that
     // an impossible length is refused before it is read.
     std::vector<qsizetype> added;
-    for (qsizetype p = std::max<qsizetype>(pos, 1); p <= pos + count; ++p) {
-        if (startsLine(next(p - 1), next(p)))
-            added.push_back(p);
+    if (pos > 0 && startsLine(next(pos - 1), next(pos)))
+        added.push_back(pos);
+    // A line starts only after a break, and most characters are passed over on the first test.
+    const char16_t *inserted = text.utf16();
+    for (qsizetype i = 0; i < count; ++i) {
+        const char16_t c = inserted[i];
+        if ((c <= cr || (c | 1) == u'\u2029') && startsLine(c, next(pos + i + 1)))
+            added.push_back(pos + i + 1);
     }
-    m_lines.reserve(qsizetype(added.size()));
+    // One more, so that a remove() right after cannot fail for want of room.
+    m_lines.reserve(qsizetype(added.size()) + 1);
 
     qsizetype line = m_lines.lineOf(pos);
     if (pos > 0 && m_lines.start(line) == pos)

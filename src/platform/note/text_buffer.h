@@ -25,6 +25,7 @@ public:
     void remove(qsizetype pos, qsizetype count);
     QString text(qsizetype from, qsizetype count) const;
     QString text() const { return text(0, size()); }
+    void copy(qsizetype from, qsizetype count, QChar *out) const { m_text.copy(from, count, out); }
 
     qsizetype lineCount() const { return m_lines.count(); }
     qsizetype lineStart(qsizetype line) const { return m_lines.start(line); }
