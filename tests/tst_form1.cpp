@@ -28,6 +28,7 @@ private slots:
     void closingDuringARetrieveEndsTheProgram_data();
     void closingDuringARetrieveEndsTheProgram();
     void oneProgressDialogFromTransferToNote();
+    void failureShowsWithoutProgress();
     void fetchHoldsTheWindowsInput_data();
     void fetchHoldsTheWindowsInput();
 };
@@ -250,6 +251,31 @@ void tst_Form1::oneProgressDialogFromTransferToNote()
     QCOMPARE(showing.shows, 1);
     QCOMPARE(noteText(*form.txtNote()), lines);
     QVERIFY(!shownProgressDialog());
+}
+
+// A transfer that fails after its progress showed ends the waiting: its message shows alone.
+void tst_Form1::failureShowsWithoutProgress()
+{
+    auto gate = std::make_shared<Gate>();
+    FormFixture form(
+        nullptr,
+        [&](std::shared_ptr<BackgroundWait> wait) {
+            return std::make_unique<CurlInet>(
+                [&](const QString &) { return std::make_unique<FailingJob>(gate); },
+                std::move(wait));
+        },
+        0);
+    const AsProgressShows user([&](QProgressDialog &) { gate->open(); });
+    bool progressBesideTheMessage = true;
+    form.messages->whenShown = [&] { progressBesideTheMessage = shownProgressDialog(); };
+
+    form.txtURLbox()->setText(QStringLiteral("http://example.test/"));
+    form.Command1()->click();
+
+    QVERIFY(user.acted());
+    const QList<FakeMessageBox::Shown> expected{{u"Error opening URL"_s, u"refused"_s}};
+    QCOMPARE(form.messages->shown, expected);
+    QVERIFY(!progressBesideTheMessage);
 }
 
 void tst_Form1::fetchHoldsTheWindowsInput_data()

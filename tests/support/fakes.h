@@ -36,11 +36,15 @@ public:
         }
     };
     QList<Shown> shown;
+    // Runs as each box shows, to look at the window then.
+    std::function<void()> whenShown;
 
 protected:
     void show(const QString &prompt, const QString &title) override
     {
         shown.append({prompt, title});
+        if (whenShown)
+            whenShown();
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gate.h"
+#include "platform/base/failure.h"
 #include "platform/curl/fetch_job.h"
 #include "platform/wait/background_wait.h"
 
@@ -53,6 +54,17 @@ public:
 
 private:
     QString m_text;
+};
+
+// A fetch that fails with "refused" once the gate opens.
+class FailingJob : public StuckJob {
+public:
+    using StuckJob::StuckJob;
+    QString run() override
+    {
+        StuckJob::run();
+        throw Failure(QStringLiteral("refused"));
+    }
 };
 
 // A wait of the window's kind whose progress shows after delayMs.

@@ -39,7 +39,13 @@ public:
         const auto stopWaking = qScopeGuard([&task] { task.wakeWhenFinished(nullptr); });
         waitUntil(
             loop, [&task] { return task.finished(); }, describe);
-        return task.takeResult();
+        try {
+            return task.takeResult();
+        } catch (...) {
+            // A failure ends the command's waiting: its message must not show beside progress.
+            closeDialog();
+            throw;
+        }
     }
 
     // While one lives, a progress dialog stays open from one wait to the next; it closes when
