@@ -181,7 +181,7 @@ int timeNoteView(int &argc, char **argv)
     std::printf("select_all_ms=%.2f\n", msHeld([&] { view.selectAll(); }));
     std::printf("copy_ms=%.2f\n", msHeld([&] { view.copy(); }));
     QApplication::clipboard()->clear();
-    std::printf("save_ms=%.2f\n", msHeld([&] { noteViewText(view).size(); }));
+    std::printf("save_ms=%.2f\n", msHeld([&] { view.text().size(); }));
     std::printf("delete_all_ms=%.2f\n",
                 msUntilPainted(*view.viewport(), [&] { postKey(view, Qt::Key_Delete); }));
     std::printf("undo_all_ms=%.2f\n", msUntilPainted(*view.viewport(), [&] { view.undo(); }));

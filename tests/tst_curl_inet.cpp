@@ -8,6 +8,7 @@
 #include "platform/base/failure.h"
 #include "platform/curl/curl_inet.h"
 #include "platform/transfer/curl_library.h"
+#include "platform/transfer/desktop_proxy.h"
 #include "platform/transfer/request_headers.h"
 #include "window_leaks.h"
 
@@ -177,8 +178,7 @@ void tst_CurlInet::initTestCase()
 {
     // Only loopback servers are used; a proxy from the environment would stand in the way, and
     // so would one from the desktop's settings (tst_desktop_proxy follows those).
-    for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ftp_proxy", "FTP_PROXY",
-                             "all_proxy", "ALL_PROXY"})
+    for (const char *name : curlProxyVariables)
         qunsetenv(name);
     qputenv("GIO_USE_PROXY_RESOLVER", "dummy");
 

@@ -199,7 +199,7 @@ void tst_NoteViewBehaviour::textAfterEdits()
     NoteView view;
     load(view, loaded);
     performAll(view, steps);
-    QCOMPARE(noteViewText(view), expected);
+    QCOMPARE(view.text(), expected);
 }
 
 void tst_NoteViewBehaviour::clipboard_data()
@@ -242,7 +242,7 @@ void tst_NoteViewBehaviour::clipboard()
     QApplication::clipboard()->clear();
     performAll(view, steps);
     QCOMPARE(QApplication::clipboard()->text(), copied);
-    QCOMPARE(noteViewText(view), left);
+    QCOMPARE(view.text(), left);
 }
 
 // What a save hands to the writer is the loaded text, unit for unit.
@@ -276,7 +276,7 @@ void tst_NoteViewBehaviour::textAsLoaded()
 
     NoteView view;
     load(view, loaded);
-    QCOMPARE(noteViewText(view), loaded);
+    QCOMPARE(view.text(), loaded);
 }
 
 void tst_NoteViewBehaviour::typedLinesEndInCrLf_data()
@@ -309,7 +309,7 @@ void tst_NoteViewBehaviour::typedLinesEndInCrLf()
         else
             QTest::keyClicks(&view, QString(c));
     }
-    QCOMPARE(noteViewText(view), expected);
+    QCOMPARE(view.text(), expected);
 }
 
 void tst_NoteViewBehaviour::aLoadStartsAFreshUndoHistory()
@@ -319,7 +319,7 @@ void tst_NoteViewBehaviour::aLoadStartsAFreshUndoHistory()
     performAll(view, {u"at 0 5"_s, u"type typed"_s});
     load(view, u"second\n"_s);
     performAll(view, {u"undo"_s, u"undo"_s});
-    QCOMPARE(noteViewText(view), u"second\n"_s);
+    QCOMPARE(view.text(), u"second\n"_s);
 }
 
 QTEST_MAIN(tst_NoteViewBehaviour)

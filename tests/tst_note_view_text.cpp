@@ -46,13 +46,13 @@ void tst_NoteViewText::cancellingAsTheProgressShowsKeepsTheText()
     });
     QVERIFY_THROWS_EXCEPTION(Cancelled, setNoteViewText(view, u"a line\n"_s, wait));
     QVERIFY(user.acted());
-    QCOMPARE(noteViewText(view), kept);
+    QCOMPARE(view.text(), kept);
     QCOMPARE(view.rowCount(), 5);
     QCOMPARE(view.anchorPosition(), 2);
     QCOMPARE(view.cursorPosition(), 4);
 
     setNoteViewText(view, u"later\n"_s, wait);
-    QCOMPARE(noteViewText(view), u"later\n"_s);
+    QCOMPARE(view.text(), u"later\n"_s);
 }
 
 void tst_NoteViewText::aLoadReplacesTheTextAndItsHistory()
@@ -66,12 +66,12 @@ void tst_NoteViewText::aLoadReplacesTheTextAndItsHistory()
 
     const QString next = u"a\rb\nc\r\n\u2028d"_s;
     setNoteViewText(view, next, wait);
-    QCOMPARE(noteViewText(view), next);
+    QCOMPARE(view.text(), next);
     QVERIFY(!view.isUndoAvailable());
     QVERIFY(!view.isRedoAvailable());
     QCOMPARE(view.cursorPosition(), 0);
     QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(noteViewText(view), next);
+    QCOMPARE(view.text(), next);
 }
 
 // The old box refused more than 2 Mi lines.
@@ -86,7 +86,7 @@ void tst_NoteViewText::moreLinesThanTheOldBoxTook()
     BackgroundWait wait;
     setNoteViewText(view, text, wait);
     QCOMPARE(view.rowCount(), lines + 1);
-    QCOMPARE(noteViewText(view), text);
+    QCOMPARE(view.text(), text);
 }
 
 namespace {
@@ -131,12 +131,12 @@ void tst_NoteViewText::runningOutOfMemoryKeepsTheText()
         QVERIFY(limit.set());
         try {
             setNoteViewText(view, std::move(text), wait);
-        } catch (const Failure &failure) {
-            description = failure.description();
+        } catch (const std::exception &) {
+            description = currentFailureDescription();
         }
     }
     QCOMPARE(description, u"The document is too large to hold in memory"_s);
-    QCOMPARE(noteViewText(view), u"kept\n"_s);
+    QCOMPARE(view.text(), u"kept\n"_s);
 }
 
 QTEST_MAIN(tst_NoteViewText)

@@ -5,14 +5,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const char *const curlVariables[] = {"http_proxy", "https_proxy", "HTTPS_PROXY",
-                                     "ftp_proxy",  "FTP_PROXY",   "ftps_proxy",
-                                     "FTPS_PROXY", "all_proxy",   "ALL_PROXY"};
-
-} // namespace
-
 // How the desktop's answer becomes libcurl's proxy, and when the environment decides instead.
 class tst_ProxyChoice : public QObject {
     Q_OBJECT
@@ -128,7 +120,7 @@ void tst_ProxyChoice::environmentDecides_data()
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<bool>("decides");
 
-    for (const char *name : curlVariables)
+    for (const char *name : curlProxyVariables)
         QTest::newRow(name) << QByteArray(name) << QByteArray("http://proxy:3128") << true;
     // libcurl never reads it: a web server's CGI scripts may set it from a request's header.
     QTest::newRow("HTTP_PROXY") << QByteArray("HTTP_PROXY") << QByteArray("http://proxy:3128")
@@ -143,7 +135,7 @@ void tst_ProxyChoice::environmentDecides()
     QFETCH(QByteArray, value);
     QFETCH(bool, decides);
 
-    for (const char *name : curlVariables)
+    for (const char *name : curlProxyVariables)
         qunsetenv(name);
     qputenv(variable.constData(), value);
     const bool set = proxyVariablesSet();

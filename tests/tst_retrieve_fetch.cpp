@@ -2,6 +2,7 @@
 #include "http_fixture.h"
 #include "platform/curl/curl_inet.h"
 #include "platform/note/note_text.h"
+#include "platform/transfer/desktop_proxy.h"
 #include "window_leaks.h"
 
 #include <QtTest>
@@ -35,8 +36,10 @@ const QString previousNote = QStringLiteral("kept text");
 
 void tst_RetrieveFetch::initTestCase()
 {
-    for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+    // Only the loopback server is used: no proxy from the environment or the desktop.
+    for (const char *name : curlProxyVariables)
         qunsetenv(name);
+    qputenv("GIO_USE_PROXY_RESOLVER", "dummy");
 
     m_server.route("/page", HttpReply::document("<html>\n<p>caf\xc3\xa9</p>\r\n</html>\n"));
     m_server.route("/empty", HttpReply::document(""));

@@ -1,6 +1,5 @@
 #include "platform/note/note_view_text.h"
 
-#include "platform/base/failure.h"
 #include "platform/note/note_rows.h"
 #include "platform/note/note_view.h"
 #include "platform/note/text_buffer.h"
@@ -8,7 +7,6 @@
 
 #include <QProgressDialog>
 
-#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -55,20 +53,9 @@ void freeInBackground(TextBuffer buffer)
 void setNoteViewText(NoteView &view, QString text, BackgroundWait &wait)
 {
     DetachedTask<NoteViewTextJob> task(std::make_unique<NoteViewTextJob>(std::move(text)));
-    BuiltText built = [&] {
-        try {
-            return wait.waitFor(task, [](QProgressDialog &dialog) {
-                dialog.setLabelText(QStringLiteral("Preparing the document..."));
-                dialog.setRange(0, 0);
-            });
-        } catch (const std::bad_alloc &) {
-            throw Failure(currentFailureDescription());
-        }
-    }();
+    BuiltText built = wait.waitFor(task, [](QProgressDialog &dialog) {
+        dialog.setLabelText(QStringLiteral("Preparing the document..."));
+        dialog.setRange(0, 0);
+    });
     freeInBackground(view.takeText(std::move(built.buffer), std::move(built.rows)));
-}
-
-QString noteViewText(const NoteView &view)
-{
-    return view.text();
 }

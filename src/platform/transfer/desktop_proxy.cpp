@@ -80,12 +80,9 @@ void DesktopProxy::cancel()
     g_cancellable_cancel(m_cancellable);
 }
 
-// libcurl's own choice: "<scheme>_proxy" (for http only in lower case, the upper case being
-// settable by a web server's CGI scripts), then "all_proxy"; an empty one counts as unset.
 bool proxyVariablesSet()
 {
-    for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ftp_proxy", "FTP_PROXY",
-                             "ftps_proxy", "FTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+    for (const char *name : curlProxyVariables) {
         const char *value = std::getenv(name);
         if (value && *value)
             return true;

@@ -29,7 +29,13 @@ private:
     GCancellable *m_cancellable;
 };
 
-// Whether any variable that libcurl takes a proxy from is set.
+// The variables that libcurl takes a proxy from: "<scheme>_proxy" (for http only in lower case,
+// the upper case being settable by a web server's CGI scripts), then "all_proxy".
+inline constexpr const char *curlProxyVariables[] = {"http_proxy", "https_proxy", "HTTPS_PROXY",
+                                                     "ftp_proxy",  "FTP_PROXY",   "ftps_proxy",
+                                                     "FTPS_PROXY", "all_proxy",   "ALL_PROXY"};
+
+// Whether any of them is set; an empty one counts as unset.
 bool proxyVariablesSet();
 
 // The address as a resolver and a configuration script see it: no user name or password, no
