@@ -10,11 +10,13 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QStringDecoder>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -22,7 +24,7 @@ namespace {
 constexpr int keysPerPlace = 10;
 
 // From posting one key until the end of the paint pass that shows it.
-double timeKey(QPlainTextEdit &box)
+double timeKey(QAbstractScrollArea &box)
 {
     QEventLoop loop;
     QElapsedTimer clock;
@@ -43,15 +45,13 @@ double timeKey(QPlainTextEdit &box)
     return ms;
 }
 
-int typeAtThreePlaces(QPlainTextEdit &box)
+// placeCaret puts the caret at a fraction of the text and shows it.
+int typeAtThreePlaces(QAbstractScrollArea &box, const std::function<void(double)> &placeCaret)
 {
     const char *const names[] = {"start", "middle", "end"};
     const double places[] = {0, 0.5, 1};
     for (int place = 0; place < 3; ++place) {
-        QTextCursor cursor(box.document());
-        cursor.setPosition(int((box.document()->characterCount() - 1) * places[place]));
-        box.setTextCursor(cursor);
-        box.ensureCursorVisible();
+        placeCaret(places[place]);
         box.viewport()->update();
         if (!waitForPaint(*box.viewport(), 120000))
             return 1;
@@ -80,8 +80,12 @@ int timeOurKeystrokes(int &argc, char **argv, const QString &url)
     shown->Command1()->click();
     if (!shown->messages->shown.isEmpty() || !waitForPaint(*shown->txtNote()->viewport()))
         return 1;
-    shown->txtNote()->setFocus();
-    return typeAtThreePlaces(*shown->txtNote());
+    NoteView &note = *shown->txtNote();
+    note.setFocus();
+    return typeAtThreePlaces(note, [&note](double place) {
+        const auto pos = qsizetype(double(note.size()) * place);
+        note.setSelection(pos, pos);
+    });
 }
 
 int timeFloorKeystrokes(int &argc, char **argv, const QString &url, const QByteArray &charset)
@@ -99,5 +103,10 @@ int timeFloorKeystrokes(int &argc, char **argv, const QString &url, const QByteA
     if (!waitForPaint(*box.viewport(), 120000))
         return 1;
     box.setFocus();
-    return typeAtThreePlaces(box);
+    return typeAtThreePlaces(box, [&box](double place) {
+        QTextCursor cursor(box.document());
+        cursor.setPosition(int((box.document()->characterCount() - 1) * place));
+        box.setTextCursor(cursor);
+        box.ensureCursorVisible();
+    });
 }

@@ -34,7 +34,7 @@ int measureResponsiveness(int &argc, char **argv, const QString &url)
         shownAt = clock.nsecsElapsed();
         QCoreApplication::quit();
     });
-    QObject::connect(form.txtNote(), &QPlainTextEdit::textChanged, watcher, [&] {
+    QObject::connect(form.txtNote(), &NoteView::textChanged, watcher, [&] {
         assignedAt = clock.nsecsElapsed();
         watcher->arm();
     });

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -23,8 +24,9 @@ namespace {
 constexpr int giveUpMs = 300000;
 
 // Starts the clock, runs fill, and stops it at the end of the first paint of the box after
-// its text changed. fill returns why it failed, or nothing.
-int timeUntilShown(QPlainTextEdit &box, const std::function<QString()> &fill)
+// its text changed. fill returns why it failed, or nothing. Box is the window's note view or
+// the floor's bare text box.
+template <typename Box> int timeUntilShown(Box &box, const std::function<QString()> &fill)
 {
     QElapsedTimer clock;
     double ms = 0;
@@ -32,7 +34,7 @@ int timeUntilShown(QPlainTextEdit &box, const std::function<QString()> &fill)
         ms = double(clock.nsecsElapsed()) / 1e6;
         QCoreApplication::quit();
     });
-    QObject::connect(&box, &QPlainTextEdit::textChanged, watcher, &PaintWatcher::arm);
+    QObject::connect(&box, &Box::textChanged, watcher, &PaintWatcher::arm);
 
     QString failure;
     QTimer::singleShot(0, &box, [&] {

@@ -1,7 +1,6 @@
 #include "fetch_fakes.h"
 #include "form_fixture.h"
 #include "platform/curl/curl_inet.h"
-#include "platform/note/note_text.h"
 #include "window_leaks.h"
 
 #include <QLabel>
@@ -51,7 +50,7 @@ void tst_Form1::startsWithItsPartsAndTexts()
     const QString url = form.txtURLbox()->text();
     QCOMPARE(url.size(), 24);
     QVERIFY(url.startsWith(QStringLiteral("http://")));
-    QVERIFY(form.txtNote()->toPlainText().isEmpty());
+    QVERIFY(form.txtNote()->text().isEmpty());
     QVERIFY(form.window->lastURL().isEmpty());
 }
 
@@ -127,7 +126,7 @@ void tst_Form1::endingTheProgram()
     QFETCH(bool, byExit);
 
     FormFixture form;
-    form.txtNote()->setPlainText(QStringLiteral("never saved"));
+    form.txtNote()->setText(QStringLiteral("never saved"));
     form.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.window.get()));
 
@@ -200,7 +199,7 @@ void tst_Form1::closingDuringARetrieveEndsTheProgram()
             return lines;
         };
     }
-    form.txtNote()->setPlainText(QStringLiteral("kept"));
+    form.txtNote()->setText(QStringLiteral("kept"));
     form.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.window.get()));
 
@@ -222,7 +221,7 @@ void tst_Form1::closingDuringARetrieveEndsTheProgram()
     QCOMPARE(user.acted(), progressFirst);
     QVERIFY(!form.window->isVisible());
     QVERIFY(!shownProgressDialog());
-    QCOMPARE(form.txtNote()->toPlainText(), QStringLiteral("kept"));
+    QCOMPARE(form.txtNote()->text(), QStringLiteral("kept"));
     gate->open();
 }
 
@@ -249,7 +248,7 @@ void tst_Form1::oneProgressDialogFromTransferToNote()
 
     QVERIFY(user.acted());
     QCOMPARE(showing.shows, 1);
-    QCOMPARE(noteText(*form.txtNote()), lines);
+    QCOMPARE(form.txtNote()->text(), lines);
     QVERIFY(!shownProgressDialog());
 }
 
@@ -306,7 +305,7 @@ void tst_Form1::fetchHoldsTheWindowsInput()
                 std::move(wait));
         },
         50);
-    form.txtNote()->setPlainText(QStringLiteral("kept"));
+    form.txtNote()->setText(QStringLiteral("kept"));
     form.window->show();
     QVERIFY(QTest::qWaitForWindowActive(form.window.get()));
 
@@ -328,7 +327,7 @@ void tst_Form1::fetchHoldsTheWindowsInput()
     form.Command1()->click();
 
     QCOMPARE(fetches, 1);
-    QCOMPARE(form.txtNote()->toPlainText(), QStringLiteral("kept"));
+    QCOMPARE(form.txtNote()->text(), QStringLiteral("kept"));
     QVERIFY(form.dialog->shown.isEmpty());
     QVERIFY(!QApplication::activePopupWidget());
     gate->open();

@@ -61,18 +61,18 @@ void tst_RetrieveCommand::lengthCheck()
     QFETCH(bool, fetched);
 
     FormFixture form;
-    form.txtNote()->setPlainText(previousNote);
+    form.txtNote()->setText(previousNote);
     form.inet->answer = [](const QString &) { return QStringLiteral("<html>document</html>"); };
     retrieve(form, url);
 
     QCOMPARE(form.window->lastURL(), url);
     if (fetched) {
         QCOMPARE(form.inet->urls, QStringList{url});
-        QCOMPARE(form.txtNote()->toPlainText(), QStringLiteral("<html>document</html>"));
+        QCOMPARE(form.txtNote()->text(), QStringLiteral("<html>document</html>"));
         QVERIFY(form.messages->shown.isEmpty());
     } else {
         QVERIFY(form.inet->urls.isEmpty());
-        QCOMPARE(form.txtNote()->toPlainText(), QStringLiteral("typed by the user\nsecond line"));
+        QCOMPARE(form.txtNote()->text(), previousNote);
         const QList<FakeMessageBox::Shown> expected{
             {u"Enter valid document name in the URL box"_s, u"Quibbet"_s}};
         QCOMPARE(form.messages->shown, expected);
@@ -86,7 +86,6 @@ void tst_RetrieveCommand::answers_data()
     QTest::addColumn<QString>("note");
     QTest::addColumn<QList<FakeMessageBox::Shown>>("messages");
 
-    const QString kept = u"typed by the user\nsecond line"_s;
     QTest::newRow("a document") << FakeInet::Answer([](const QString &) { return u"<p>new</p>"_s; })
                                 << u"<p>new</p>"_s << QList<FakeMessageBox::Shown>();
     QTest::newRow("an empty document")
@@ -96,16 +95,17 @@ void tst_RetrieveCommand::answers_data()
         << FakeInet::Answer([](const QString &) -> QString {
                throw Failure(u"Could not resolve host nowhere.invalid"_s);
            })
-        << kept
+        << previousNote
         << QList<FakeMessageBox::Shown>{
                {u"Error opening URL"_s, u"Could not resolve host nowhere.invalid"_s}};
     QTest::newRow("out of memory")
-        << FakeInet::Answer([](const QString &) -> QString { throw std::bad_alloc(); }) << kept
+        << FakeInet::Answer([](const QString &) -> QString { throw std::bad_alloc(); })
+        << previousNote
         << QList<FakeMessageBox::Shown>{
                {u"Error opening URL"_s, u"The document is too large to hold in memory"_s}};
     QTest::newRow("cancelled") << FakeInet::Answer([](const QString &) -> QString {
         throw Cancelled();
-    }) << kept << QList<FakeMessageBox::Shown>();
+    }) << previousNote << QList<FakeMessageBox::Shown>();
 }
 
 void tst_RetrieveCommand::answers()
@@ -115,12 +115,12 @@ void tst_RetrieveCommand::answers()
     QFETCH(QList<FakeMessageBox::Shown>, messages);
 
     FormFixture form;
-    form.txtNote()->setPlainText(previousNote);
+    form.txtNote()->setText(previousNote);
     form.inet->answer = answer;
     retrieve(form, QStringLiteral("http://nowhere.invalid/"));
 
     QCOMPARE(form.messages->shown, messages);
-    QCOMPARE(form.txtNote()->toPlainText(), note);
+    QCOMPARE(form.txtNote()->text(), note);
     QCOMPARE(form.window->lastURL(), QStringLiteral("http://nowhere.invalid/"));
 }
 
@@ -134,7 +134,7 @@ void tst_RetrieveCommand::eachClickFetchesAgain()
     QTest::mouseClick(form.Command1(), Qt::LeftButton);
 
     QCOMPARE(form.inet->urls, QStringList({url, url}));
-    QCOMPARE(form.txtNote()->toPlainText(), QStringLiteral("version 2"));
+    QCOMPARE(form.txtNote()->text(), QStringLiteral("version 2"));
 }
 
 QTEST_MAIN(tst_RetrieveCommand)

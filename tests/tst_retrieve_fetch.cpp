@@ -1,7 +1,6 @@
 #include "form_fixture.h"
 #include "http_fixture.h"
 #include "platform/curl/curl_inet.h"
-#include "platform/note/note_text.h"
 #include "platform/transfer/desktop_proxy.h"
 #include "window_leaks.h"
 
@@ -70,11 +69,11 @@ void tst_RetrieveFetch::fetch()
     FormFixture form(nullptr, [](std::shared_ptr<BackgroundWait> wait) {
         return std::make_unique<CurlInet>(TransferLimits{}, std::move(wait));
     });
-    form.txtNote()->setPlainText(previousNote);
+    form.txtNote()->setText(previousNote);
     form.txtURLbox()->setText(url);
     QTest::mouseClick(form.Command1(), Qt::LeftButton);
 
-    QCOMPARE(noteText(*form.txtNote()), note);
+    QCOMPARE(form.txtNote()->text(), note);
     QList<FakeMessageBox::Shown> expected;
     if (!failure.isEmpty())
         expected.append({QStringLiteral("Error opening URL"), failure});

@@ -1,11 +1,10 @@
 #include "form_fixture.h"
-#include "platform/note/note_text.h"
+#include "platform/note/note_view_text.h"
 #include "window_leaks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTextBlock>
 #include <QtTest>
 #include <csignal>
 #include <sys/resource.h>
@@ -144,25 +143,22 @@ void tst_SaveCommands::savedBytes()
 
 void tst_SaveCommands::typedLinesEndInCrLf_data()
 {
-    QTest::addColumn<int>("line");
-    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("position");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QByteArray>("expected");
 
-    // The fetched document is "ab\ncd\rend" in every row.
+    // The fetched document is "ab\ncd\rend" in every row; the caret goes to an offset in it.
     QTest::newRow("a new line after the first")
-        << 0 << 2 << "\nnew" << QByteArray("ab\r\nnew\ncd\rend\r\n");
-    QTest::newRow("a line split in the middle") << 0 << 1 << "\n"
-                                                << QByteArray("a\r\nb\ncd\rend\r\n");
+        << 2 << "\nnew" << QByteArray("ab\r\nnew\ncd\rend\r\n");
+    QTest::newRow("a line split in the middle") << 1 << "\n" << QByteArray("a\r\nb\ncd\rend\r\n");
     QTest::newRow("lines added at the end")
-        << 2 << 3 << "\nx\ny" << QByteArray("ab\ncd\rend\r\nx\r\ny\r\n");
-    QTest::newRow("a line typed into, no break") << 1 << 1 << "X" << QByteArray("ab\ncXd\rend\r\n");
+        << 9 << "\nx\ny" << QByteArray("ab\ncd\rend\r\nx\r\ny\r\n");
+    QTest::newRow("a line typed into, no break") << 4 << "X" << QByteArray("ab\ncXd\rend\r\n");
 }
 
 void tst_SaveCommands::typedLinesEndInCrLf()
 {
-    QFETCH(int, line);
-    QFETCH(int, column);
+    QFETCH(int, position);
     QFETCH(QString, typed);
     QFETCH(QByteArray, expected);
 
@@ -171,9 +167,7 @@ void tst_SaveCommands::typedLinesEndInCrLf()
     form.txtURLbox()->setText(QStringLiteral("http://example.test/"));
     QTest::mouseClick(form.Command1(), Qt::LeftButton);
 
-    QTextCursor cursor(form.txtNote()->document()->findBlockByNumber(line));
-    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column);
-    form.txtNote()->setTextCursor(cursor);
+    form.txtNote()->setSelection(position, position);
     for (const QChar c : typed) {
         if (c == u'\n')
             QTest::keyClick(form.txtNote(), Qt::Key_Return);
@@ -186,7 +180,7 @@ void tst_SaveCommands::typedLinesEndInCrLf()
 void tst_SaveCommands::bothCommandsWriteTheSameBytes()
 {
     FormFixture form;
-    setNoteText(*form.txtNote(), QStringLiteral("<html>\n\u00A0x\r\n</html>"));
+    setNoteViewText(*form.txtNote(), QStringLiteral("<html>\n\u00A0x\r\n</html>"), *form.wait);
     const QByteArray html = saveAs(form, m_dir.filePath(QStringLiteral("same.HTM")), "mnuItemHTML");
     const QByteArray text = saveAs(form, m_dir.filePath(QStringLiteral("same.TXT")), "mnuItemSave");
     QCOMPARE(text, html);
@@ -225,8 +219,8 @@ void tst_SaveCommands::dialogSettings()
 void tst_SaveCommands::noteIsReadAfterTheDialogCloses()
 {
     FormFixture form;
-    form.txtNote()->setPlainText(QStringLiteral("before"));
-    form.dialog->whileShown = [&] { form.txtNote()->setPlainText(QStringLiteral("after")); };
+    form.txtNote()->setText(QStringLiteral("before"));
+    form.dialog->whileShown = [&] { form.txtNote()->setText(QStringLiteral("after")); };
     QCOMPARE(saveAs(form, m_dir.filePath(QStringLiteral("moment.HTM"))), QByteArray("after\r\n"));
 }
 
@@ -234,10 +228,10 @@ void tst_SaveCommands::cancelWritesNothing()
 {
     FormFixture form;
     const QString fileName = m_dir.filePath(QStringLiteral("kept.HTM"));
-    form.txtNote()->setPlainText(QStringLiteral("first"));
+    form.txtNote()->setText(QStringLiteral("first"));
     QCOMPARE(saveAs(form, fileName), QByteArray("first\r\n"));
 
-    form.txtNote()->setPlainText(QStringLiteral("second"));
+    form.txtNote()->setText(QStringLiteral("second"));
     form.dialog->answers.append(QString());
     form.action("mnuItemSave")->trigger();
 
@@ -280,7 +274,7 @@ void tst_SaveCommands::failureLosesNothing()
 
     FormFixture form;
     const QString note = QString(4096, u'x') + QStringLiteral("\nline two");
-    setNoteText(*form.txtNote(), note);
+    setNoteViewText(*form.txtNote(), note, *form.wait);
     {
         const FileSizeLimit limit(diskFull ? 1024 : RLIM_INFINITY);
         form.dialog->answers.append(fileName);
@@ -292,7 +286,7 @@ void tst_SaveCommands::failureLosesNothing()
     QCOMPARE(shown.title, QStringLiteral("Quibbet"));
     QVERIFY2(shown.prompt.contains(QDir::toNativeSeparators(fileName)), qPrintable(shown.prompt));
     QVERIFY2(shown.prompt.contains(reason), qPrintable(shown.prompt));
-    QCOMPARE(noteText(*form.txtNote()), note);
+    QCOMPARE(form.txtNote()->text(), note);
     if (diskFull)
         QCOMPARE(contents(fileName), earlier);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -311,7 +305,7 @@ void tst_SaveCommands::symbolicLinkWritesItsTarget()
     QVERIFY(QFile::link(target, link));
 
     FormFixture form;
-    form.txtNote()->setPlainText(QStringLiteral("new"));
+    form.txtNote()->setText(QStringLiteral("new"));
     saveAs(form, link);
 
     QVERIFY(QFileInfo(link).isSymLink());
@@ -326,7 +320,7 @@ void tst_SaveCommands::permissionsAreKept()
     QVERIFY(QFile::setPermissions(fileName, permissions));
 
     FormFixture form;
-    form.txtNote()->setPlainText(QStringLiteral("new"));
+    form.txtNote()->setText(QStringLiteral("new"));
     QCOMPARE(saveAs(form, fileName), QByteArray("new\r\n"));
     const auto ownerGroupOther = QFileDevice::Permissions(0x7077);
     QCOMPARE(QFile::permissions(fileName) & ownerGroupOther, permissions);

@@ -166,11 +166,18 @@ void tst_WindowLayout::resizingMovesNothing()
 
 void tst_WindowLayout::partSettings()
 {
-    auto *note = qobject_cast<QPlainTextEdit *>(part(u"txtNote"_s));
-    QCOMPARE(note->lineWrapMode(), QPlainTextEdit::NoWrap);
+    auto *note = qobject_cast<NoteView *>(part(u"txtNote"_s));
+    QVERIFY(note);
+    // No wrapping: a line wider than the box stays one row and runs on past its right edge.
+    const QString line(400, u'w');
+    note->setText(line);
+    QCOMPARE(note->rowCount(), 1);
+    QVERIFY(note->cursorRect(line.size()).left() > note->viewport()->width());
     QVERIFY(note->verticalScrollBar()->isVisible());
     QVERIFY(note->horizontalScrollBar()->isVisible());
-    QVERIFY(!note->isReadOnly());
+    // Editable: a key types into it.
+    QTest::keyClick(note, Qt::Key_X);
+    QCOMPARE(note->text(), u'x' + line);
     QCOMPARE(note->palette().color(QPalette::Text), QColor(Qt::white));
 
     auto *label = qobject_cast<QLabel *>(part(u"Label1"_s));

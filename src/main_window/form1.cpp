@@ -18,7 +18,6 @@ Form1::Form1(Form1Services services, QWidget *parent)
     , m_fileWriter(std::move(services.fileWriter))
 {
     ui->setupUi(this);
-    ui->txtNote->setBackgroundWait(m_wait);
 
     // The stored size and position are the client area's; the menu bar sits above it.
     const int menuHeight = menuBar()->sizeHint().height();
@@ -47,7 +46,7 @@ void Form1::runCommand(void (Form1::*handler)())
 
 void Form1::Command1_Click()
 {
-    retrieveDocument({*ui->txtURLbox, *ui->txtNote, strURL, *Inet1, *m_messageBox});
+    retrieveDocument({*ui->txtURLbox, *ui->txtNote, strURL, *Inet1, *m_messageBox, *m_wait});
 }
 
 void Form1::mnuItemHTML_Click()

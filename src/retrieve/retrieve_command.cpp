@@ -3,7 +3,7 @@
 #include "platform/base/failure.h"
 #include "platform/inet.h"
 #include "platform/message_box.h"
-#include "platform/note/note_text.h"
+#include "platform/note/note_view_text.h"
 
 #include <QLineEdit>
 
@@ -20,7 +20,7 @@ void retrieveDocument(const RetrieveParts &form)
             form.messages.MsgBox(QStringLiteral("Enter valid document name in the URL box"));
             return;
         }
-        setNoteText(form.txtNote, form.Inet1.OpenURL(form.strURL));
+        setNoteViewText(form.txtNote, form.Inet1.OpenURL(form.strURL), form.wait);
     } catch (const Cancelled &) {
     } catch (const std::exception &) {
         form.messages.MsgBox(QStringLiteral("Error opening URL"), currentFailureDescription());

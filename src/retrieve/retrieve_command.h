@@ -2,18 +2,21 @@
 
 #include <QString>
 
+class BackgroundWait;
 class Inet;
 class MessageBox;
-class NoteBox;
+class NoteView;
 class QLineEdit;
 
 // What the Retrieve command works on: the window's parts and its remembered URL.
 struct RetrieveParts {
     QLineEdit &txtURLbox;
-    NoteBox &txtNote;
+    NoteView &txtNote;
     QString &strURL;
     Inet &Inet1;
     MessageBox &messages;
+    // How the note waits while a new document is prepared; the window's commands share one.
+    BackgroundWait &wait;
 };
 
 // Fetches the document named in the URL box into the note box; every failure ends in one

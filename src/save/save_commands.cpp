@@ -1,7 +1,7 @@
 #include "save/save_commands.h"
 
 #include "platform/common_dialog.h"
-#include "platform/note/note_text.h"
+#include "platform/note/note_view.h"
 #include "platform/text_file_writer.h"
 
 SaveSettings htmlSaveSettings()
@@ -23,5 +23,5 @@ void saveNote(const SaveParts &form, const SaveSettings &settings)
     if (fileName.isEmpty())
         return;
     // The text is read only now, after the dialog has closed.
-    form.files.writeLine(fileName, noteText(form.txtNote));
+    form.files.writeLine(fileName, form.txtNote.text());
 }

@@ -3,12 +3,12 @@
 #include <QString>
 
 class CommonDialog;
-class NoteBox;
+class NoteView;
 class TextFileWriter;
 
 // What the Save commands work on.
 struct SaveParts {
-    NoteBox &txtNote;
+    NoteView &txtNote;
     CommonDialog &CommonDialog1;
     TextFileWriter &files;
 };

@@ -2,7 +2,7 @@
 
 #include "fakes.h"
 #include "main_window/form1.h"
-#include "platform/note/note_box.h"
+#include "platform/note/note_view.h"
 #include "platform/wait/background_wait.h"
 
 #include <QLineEdit>
@@ -28,7 +28,7 @@ struct FormFixture {
     {
         return window->findChild<QLineEdit *>(QStringLiteral("txtURLbox"));
     }
-    NoteBox *txtNote() const { return window->findChild<NoteBox *>(QStringLiteral("txtNote")); }
+    NoteView *txtNote() const { return window->findChild<NoteView *>(QStringLiteral("txtNote")); }
     QPushButton *Command1() const
     {
         return window->findChild<QPushButton *>(QStringLiteral("Command1"));
