@@ -5,8 +5,9 @@ Usage: accessible_tree.py PID
 
 Writes one JSON object per line for every accessible object of the program
 whose process id is PID, depth first: its depth, role, name, description,
-states (such as "showing") and relations (type and the names of the targets). Prints nothing when the
-program has not joined the accessibility bus yet.
+states (such as "showing"), relations (type and the names of the targets) and,
+for an object with text, its character count and its first 65536 characters.
+Prints nothing when the program has not joined the accessibility bus yet.
 """
 
 import json
@@ -27,7 +28,7 @@ def relations(node):
 
 
 def walk(node, depth):
-    yield {
+    entry = {
         "depth": depth,
         "role": node.getRoleName(),
         "name": node.name,
@@ -35,6 +36,14 @@ def walk(node, depth):
         "states": [pyatspi.stateToString(state) for state in node.getState().getStates()],
         "relations": relations(node),
     }
+    try:
+        text = node.queryText()
+    except NotImplementedError:
+        text = None
+    if text is not None:
+        entry["characters"] = text.characterCount
+        entry["text"] = text.getText(0, min(text.characterCount, 65536))
+    yield entry
     for child in node:
         if child is not None:
             yield from walk(child, depth + 1)

@@ -38,6 +38,7 @@ private slots:
     void messageBoxAnnouncesItsText_data();
     void messageBoxAnnouncesItsText();
     void progressDialogAnnouncesItsText();
+    void noteBoxReadsTheExactText();
 
 private:
     Tree tree() const;
@@ -204,6 +205,28 @@ void tst_Accessibility::progressDialogAnnouncesItsText()
     QVERIFY(!waitForTree([](const Tree &tree) {
                  return subtree(tree, u"dialog"_s, u"Quibbet"_s).isEmpty();
              }).isEmpty());
+}
+
+// A long line's rows are no line breaks to a screen reader, and each line end is the
+// document's own.
+void tst_Accessibility::noteBoxReadsTheExactText()
+{
+    QString line;
+    for (int i = 0; i < 3000; ++i)
+        line += QChar(u'a' + i % 23);
+    const QString page = u"<p>\r\n"_s + line + u"\nend\r"_s;
+    HttpFixture server;
+    server.route("/long", HttpReply::document(page.toUtf8()));
+    QVERIFY(typeAddressAndRetrieve(server.url("/long")));
+
+    Tree note;
+    const Tree shown = waitForTree([&](const Tree &tree) {
+        note = subtree(tree, u"text"_s, u"Document source"_s);
+        return !note.isEmpty() && note.constFirst().characters > 0;
+    });
+    QVERIFY2(!shown.isEmpty(), qPrintable(describe(tree())));
+    QCOMPARE(note.constFirst().characters, page.size());
+    QCOMPARE(note.constFirst().text, page);
 }
 
 Tree tst_Accessibility::tree() const

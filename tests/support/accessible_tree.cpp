@@ -27,6 +27,8 @@ Tree parseAccessibleTree(const QByteArray &lines)
                 targets.append(target.toString());
             accessible.relations.insert(relation.toObject().value(u"type"_s).toString(), targets);
         }
+        accessible.characters = object.value(u"characters"_s).toInt(-1);
+        accessible.text = object.value(u"text"_s).toString();
         tree.append(accessible);
     }
     return tree;

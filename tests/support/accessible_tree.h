@@ -17,6 +17,9 @@ struct Accessible {
     QStringList states;
     // Relation type, such as "label-for", to the names of its targets.
     QMap<QString, QStringList> relations;
+    // For an object with text: how many characters it has, and the first 65536 of them.
+    int characters = -1;
+    QString text;
 };
 
 using Tree = QList<Accessible>;
