@@ -214,7 +214,7 @@ void runResponsiveness(HttpFixture &server, int reps)
                 "worst %.1f ms  %s (target < %.0f ms)\n",
                 median(stall), stall.isEmpty() ? 0 : *std::max_element(stall.begin(), stall.end()),
                 median(stall) < gapTarget ? "ok" : "OVER", gapTarget);
-    std::printf("  the note box taking the text until shown (setDocument and the first paint): "
+    std::printf("  the note box taking the text until shown (takeText and the first paint): "
                 "median %.1f ms\n",
                 median(assignment));
     std::printf("  click until shown: median %.1f ms\n", median(total));
@@ -316,7 +316,7 @@ void runNoteView(int reps)
     constexpr double stallTarget = 20;
     constexpr double viewMemoryTarget = 1.15;
     constexpr double holdTarget = 50;
-    std::printf("\nnote view alone, not yet in the window, against a bare QPlainTextEdit's "
+    std::printf("\nnote view alone, outside the window, against a bare QPlainTextEdit's "
                 "setPlainText (%d runs; targets: shown %.2f x, stall %.0f ms, keys %.0f / %.0f "
                 "ms, memory %.2f x, holds %.0f ms):\n",
                 reps, shownTarget, stallTarget, keyMedianTarget, keyWorstTarget, viewMemoryTarget,

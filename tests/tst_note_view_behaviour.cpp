@@ -5,6 +5,7 @@
 #include "platform/wait/background_wait.h"
 
 #include <QClipboard>
+#include <QLineEdit>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +26,9 @@ private slots:
     void typedLinesEndInCrLf_data();
     void typedLinesEndInCrLf();
     void aLoadStartsAFreshUndoHistory();
+    void rows_data();
+    void rows();
+    void settingsSurviveALoad();
 };
 
 namespace {
@@ -320,6 +324,78 @@ void tst_NoteViewBehaviour::aLoadStartsAFreshUndoHistory()
     load(view, u"second\n"_s);
     performAll(view, {u"undo"_s, u"undo"_s});
     QCOMPARE(view.text(), u"second\n"_s);
+}
+
+void tst_NoteViewBehaviour::rows_data()
+{
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("LF lines") << u"<html>\n<p>x</p>\n</html>\n"_s
+                              << QStringList{u"<html>"_s, u"<p>x</p>"_s, u"</html>"_s, {}};
+    // U+FDD0 and U+FDD1 are characters like any other, not breaks.
+    QTest::newRow("every kind of break")
+        << u"a\nb\r\nc\rd\u2029e\uFDD0f\uFDD1g\r\r\n"_s
+        << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e\uFDD0f\uFDD1g"_s, {}, {}};
+    QTest::newRow("a line as long as a row") << QString(L, u'x') << QStringList{QString(L, u'x')};
+    QTest::newRow("one character more")
+        << QString(L + 1, u'x') << QStringList{QString(L, u'x'), u"x"_s};
+    QTest::newRow("a long line between short ones")
+        << "a\n"_L1 + QString(2 * L + 1, u'y') + "\r\nb"_L1
+        << QStringList{u"a"_s, QString(L, u'y'), QString(L, u'y'), u"y"_s, u"b"_s};
+}
+
+// What each row shows; the text itself stays as it was loaded.
+void tst_NoteViewBehaviour::rows()
+{
+    QFETCH(QString, loaded);
+    QFETCH(QStringList, expected);
+
+    NoteView view;
+    load(view, loaded);
+    const TextBuffer buffer(view.text());
+    NoteRows rows;
+    rows.reset(buffer);
+    QCOMPARE(view.rowCount(), rows.count());
+    QStringList shown;
+    for (int row = 0; row < view.rowCount(); ++row) {
+        const NoteRows::Row place = rows.row(buffer, row);
+        shown.append(buffer.text(place.start, place.end - place.start));
+    }
+    QCOMPARE(shown, expected);
+    QCOMPARE(view.text(), loaded);
+}
+
+// The view's font and colours, its no wrapping, Tab leaving it and its undo outlast a load.
+void tst_NoteViewBehaviour::settingsSurviveALoad()
+{
+    QWidget window;
+    NoteView view(&window);
+    QLineEdit next(&window);
+    QFont font = view.font();
+    font.setPointSize(font.pointSize() + 3);
+    view.setFont(font);
+    QPalette palette = view.palette();
+    palette.setColor(QPalette::Base, QColor(128, 64, 64));
+    view.setPalette(palette);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    const QString loaded = u"a\tb\n"_s + longLine(3 * L);
+    load(view, loaded);
+    QCOMPARE(view.font(), font);
+    QCOMPARE(view.palette(), palette);
+    QCOMPARE(view.rowCount(), 4);
+
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), &next);
+    QCOMPARE(view.text(), loaded);
+
+    view.setFocus();
+    QTest::keyClicks(&view, u"x"_s);
+    QCOMPARE(view.text(), u'x' + loaded);
+    QVERIFY(view.isUndoAvailable());
 }
 
 QTEST_MAIN(tst_NoteViewBehaviour)

@@ -18,10 +18,10 @@ class QMimeData;
 #include <map>
 #include <memory>
 
-// The coming note box (the window does not use it yet): a view over a TextBuffer that lays out
-// only the rows on screen. Every editing path goes through one replace() of the buffer, so the
-// text read back is the text given plus the edits, line ends and all. Positions are offsets in
-// UTF-16 units of that text; a caret never stands inside CR LF or a surrogate pair.
+// The note box: a view over a TextBuffer that lays out only the rows on screen. Every editing
+// path goes through one replace() of the buffer, so the text read back is the text given plus
+// the edits, line ends and all. Positions are offsets in UTF-16 units of that text; a caret
+// never stands inside CR LF or a surrogate pair.
 class NoteView : public QAbstractScrollArea {
     Q_OBJECT
     // Reads the text and places the caret as a screen reader asks.

@@ -6,11 +6,11 @@
 #include <QString>
 #include <QStringView>
 
-// The text under the coming note view (the window does not use it yet): one buffer in which
-// every UTF-16 unit, CR, LF, U+2028 and U+2029 included, is just a character, so that the text
-// read back is exactly the text given plus the edits. Lines are what the view shows as lines:
-// a line ends after LF, after a CR that no LF follows, after CR LF (one break), and after
-// U+2028 or U+2029; a text that ends with a break has an empty last line.
+// The text under the note box: one buffer in which every UTF-16 unit, CR, LF, U+2028 and U+2029
+// included, is just a character, so that the text read back is exactly the text given plus the
+// edits. Lines are what the view shows as lines: a line ends after LF, after a CR that no LF
+// follows, after CR LF (one break), and after U+2028 or U+2029; a text that ends with a break
+// has an empty last line.
 //
 // Needs only Qt Core and holds no shared state, so a buffer can be built on any thread; the
 // construction reads the text once. An edit that cannot get its memory throws std::bad_alloc
