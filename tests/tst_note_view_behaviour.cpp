@@ -333,10 +333,10 @@ void tst_NoteViewBehaviour::rows_data()
 
     QTest::newRow("LF lines") << u"<html>\n<p>x</p>\n</html>\n"_s
                               << QStringList{u"<html>"_s, u"<p>x</p>"_s, u"</html>"_s, {}};
-    // U+FDD0 and U+FDD1 are characters like any other, not breaks.
+    // U+2028 ends a line as the other breaks do; U+FDD0 and U+FDD1 are characters like any other.
     QTest::newRow("every kind of break")
-        << u"a\nb\r\nc\rd\u2029e\uFDD0f\uFDD1g\r\r\n"_s
-        << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e\uFDD0f\uFDD1g"_s, {}, {}};
+        << u"a\nb\r\nc\rd\u2029e\uFDD0f\uFDD1g\u2028h\r\r\n"_s
+        << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e\uFDD0f\uFDD1g"_s, u"h"_s, {}, {}};
     QTest::newRow("a line as long as a row") << QString(L, u'x') << QStringList{QString(L, u'x')};
     QTest::newRow("one character more")
         << QString(L + 1, u'x') << QStringList{QString(L, u'x'), u"x"_s};
