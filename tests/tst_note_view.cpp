@@ -14,7 +14,7 @@
 
 using namespace Qt::StringLiterals;
 
-// The note view, not yet in the window: the same key and mouse scripts as a plain text box,
+// The note view: the same key and mouse scripts as a plain text box,
 // its text exact after random edits over every kind of line end, and the faults of the old box.
 class tst_NoteView : public QObject {
     Q_OBJECT
@@ -28,6 +28,8 @@ private slots:
     void faultsOfTheOldBox();
     void placesCharactersAsAPlainTextBox_data();
     void placesCharactersAsAPlainTextBox();
+    void takesTypedTextAsAPlainTextBox_data();
+    void takesTypedTextAsAPlainTextBox();
     void longLinesScrollSideways();
     void endStaysOnItsRow();
     void aPastedLongLineShowsInRows();
@@ -545,6 +547,39 @@ void tst_NoteView::placesCharactersAsAPlainTextBox()
                                 .arg(expected.x())
                                 .arg(expected.y())));
     }
+}
+
+void tst_NoteView::takesTypedTextAsAPlainTextBox_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("letter") << u"x"_s << Qt::KeyboardModifiers();
+    QTest::newRow("letter with Alt") << u"x"_s << Qt::KeyboardModifiers(Qt::AltModifier);
+    QTest::newRow("AltGr as Ctrl+Alt") << u"@"_s << (Qt::ControlModifier | Qt::AltModifier);
+    QTest::newRow("letter with Ctrl") << u"x"_s << Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("letter with Ctrl+Shift") << u"X"_s << (Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("joiner with Ctrl+Shift")
+        << u"\u200D"_s << (Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("private use") << u"\uE000"_s << Qt::KeyboardModifiers();
+    QTest::newRow("outside the BMP") << u"\U0001F600"_s << Qt::KeyboardModifiers();
+    QTest::newRow("tab") << u"\t"_s << Qt::KeyboardModifiers();
+    QTest::newRow("control character") << u"\x01"_s << Qt::KeyboardModifiers();
+    QTest::newRow("delete character") << u"\x7f"_s << Qt::KeyboardModifiers();
+}
+
+// Which key presses type their text, modifiers and all.
+void tst_NoteView::takesTypedTextAsAPlainTextBox()
+{
+    QFETCH(QString, text);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    NoteView view;
+    QPlainTextEdit edit;
+    for (QAbstractScrollArea *box :
+         {static_cast<QAbstractScrollArea *>(&view), static_cast<QAbstractScrollArea *>(&edit)}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, modifiers, text);
+        QApplication::sendEvent(box, &press);
+    }
+    QCOMPARE(view.text(), edit.toPlainText());
 }
 
 void tst_NoteView::longLinesScrollSideways()

@@ -11,15 +11,22 @@
 
 namespace {
 
-// Typed text that goes into the note: printable characters and tabs, as a plain text box
-// takes them; control characters and shortcuts do not.
+// Typed text that goes into the note, as a plain text box takes it: printable and private-use
+// characters and tabs. Ctrl or Ctrl+Shift make a shortcut, but Ctrl+Alt is AltGr on some
+// keyboards, and joiners and direction marks are typed with Ctrl+Shift.
 bool isTypedText(const QKeyEvent *event)
 {
     const QString text = event->text();
-    if (text.isEmpty() || (event->modifiers() & Qt::ControlModifier))
+    if (text.isEmpty())
         return false;
     const char32_t first = text.toUcs4().value(0);
-    return first == U'\t' || QChar::isPrint(first) || QChar::category(first) == QChar::Other_Format;
+    if (QChar::category(first) == QChar::Other_Format)
+        return true;
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+        return false;
+    return first == U'\t' || QChar::isPrint(first) ||
+           QChar::category(first) == QChar::Other_PrivateUse;
 }
 
 } // namespace
