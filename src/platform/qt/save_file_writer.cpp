@@ -9,6 +9,7 @@
 #include <QProgressDialog>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -85,9 +86,10 @@ public:
         }
         // The note's text is shared, not copied: it goes before the commit, which may take long.
         m_text = QString();
-        stopIfCancelled(*file);
         write(*file, "\r\n", 2);
 
+        // A cancel and the commit exclude each other: a cancel that comes first stops the save,
+        // and one that comes after it is too late.
         State writing = State::Writing;
         if (!m_state.compare_exchange_strong(writing, State::Committing))
             stopIfCancelled(*file);
