@@ -469,7 +469,7 @@ void tst_SaveCommands::stuckWriteIsLetGo()
         },
         nullptr, 0);
     // Three pieces, so that a save that goes on after the cancel would write again.
-    const QString note = QStringLiteral("<p>kept</p>\n").repeated(3 * savePieceLength / 12);
+    const QString note = (QString(1023, u'x') + u'\n').repeated(3 * savePieceLength / 1024);
     setNoteText(*form.txtNote(), note);
 
     // The user acts once the save is stuck in its first write.
