@@ -354,11 +354,13 @@ void runNoteView(int reps)
                         ok(keyMedian <= keyMedianTarget && keyWorst <= keyWorstTarget));
         }
         std::printf("\n    GUI held, ms: paste a 5 MB line %.1f; select all %.1f %s; copy %.1f %s; "
-                    "save's read %.1f %s; delete all %.1f; undo it %.1f %s\n",
+                    "save's read %.1f %s; whole save's longest stall %.1f %s (save %.1f); "
+                    "delete all %.1f; undo it %.1f %s\n",
                     at("paste_ms"), at("select_all_ms"), ok(at("select_all_ms") <= holdTarget),
                     at("copy_ms"), ok(at("copy_ms") <= holdTarget), at("save_ms"),
-                    ok(at("save_ms") <= holdTarget), at("delete_all_ms"), at("undo_all_ms"),
-                    ok(at("undo_all_ms") <= holdTarget));
+                    ok(at("save_ms") <= holdTarget), at("save_stall_ms"),
+                    ok(at("save_stall_ms") <= holdTarget), at("save_whole_ms"), at("delete_all_ms"),
+                    at("undo_all_ms"), ok(at("undo_all_ms") <= holdTarget));
         std::fflush(stdout);
     }
 }

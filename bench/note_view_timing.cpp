@@ -5,19 +5,23 @@
 #include "peak_memory.h"
 #include "platform/note/note_view.h"
 #include "platform/note/note_view_text.h"
+#include "platform/qt/save_file_writer.h"
 #include "platform/wait/background_wait.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -114,35 +118,63 @@ bool timeKeys(NoteView &view, const QByteArray &name, qsizetype pos)
     return true;
 }
 
+// The longest stretch in which a 1 ms timer on the GUI thread could not tick, from its making.
+class StallWatch {
+public:
+    StallWatch()
+    {
+        m_ticks.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_ticks, &QTimer::timeout, [this] {
+            const double now = msSince(m_clock);
+            m_stall = std::max(m_stall, now - m_lastTick);
+            m_lastTick = now;
+        });
+        m_ticks.start(1);
+        m_clock.start();
+    }
+    double elapsed() const { return msSince(m_clock); }
+    // Since the last tick: the GUI thread's current stretch.
+    double held() const { return elapsed() - m_lastTick; }
+    double stall() const { return std::max(m_stall, held()); }
+
+private:
+    QElapsedTimer m_clock;
+    QTimer m_ticks;
+    double m_lastTick = 0;
+    double m_stall = 0;
+};
+
 // Loads the text as the window will and prints the time until painted and the longest stretch
 // in which a 1 ms timer on the GUI thread could not tick. The wait paints the old text
 // meanwhile, so only a paint after the load counts.
 bool timeLoad(NoteView &view, QString text)
 {
     BackgroundWait wait;
-    QElapsedTimer clock;
-    double lastTick = 0;
-    double stall = 0;
-    QTimer ticks;
-    ticks.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        const double now = msSince(clock);
-        stall = std::max(stall, now - lastTick);
-        lastTick = now;
-    });
-    ticks.start(1);
-    clock.start();
+    const StallWatch watch;
     setNoteViewText(view, std::move(text), wait);
-    const double loaded = msSince(clock);
-    const double held = loaded - lastTick;
-    stall = std::max(stall, held);
+    const double loaded = watch.elapsed();
+    const double held = watch.held();
+    const double stall = watch.stall();
     const double painted = msUntilPainted(*view.viewport(), [] {});
     if (painted < 0)
         return false;
-    stall = std::max(stall, painted);
-    std::printf("shown_ms=%.2f\nstall_ms=%.2f\nswap_and_paint_ms=%.2f\n", loaded + painted, stall,
-                held + painted);
+    std::printf("shown_ms=%.2f\nstall_ms=%.2f\nswap_and_paint_ms=%.2f\n", loaded + painted,
+                std::max(stall, painted), held + painted);
     return true;
+}
+
+// Saves the text as the window does, into a temporary folder, and prints the whole save's time
+// and the longest stretch in which the GUI thread could not tick meanwhile.
+bool timeSave(const NoteView &view)
+{
+    const QTemporaryDir dir;
+    SaveFileWriter writer(std::make_shared<BackgroundWait>());
+    // The paints that earlier steps asked for are theirs, not the save's.
+    QCoreApplication::processEvents();
+    const StallWatch watch;
+    writer.writeLine(dir.filePath(QStringLiteral("saved.HTM")), view.text());
+    std::printf("save_whole_ms=%.2f\nsave_stall_ms=%.2f\n", watch.elapsed(), watch.stall());
+    return QFileInfo(dir.filePath(QStringLiteral("saved.HTM"))).size() >= view.size();
 }
 
 } // namespace
@@ -182,6 +214,8 @@ int timeNoteView(int &argc, char **argv)
     std::printf("copy_ms=%.2f\n", msHeld([&] { view.copy(); }));
     QApplication::clipboard()->clear();
     std::printf("save_ms=%.2f\n", msHeld([&] { view.text().size(); }));
+    if (!timeSave(view))
+        return 1;
     std::printf("delete_all_ms=%.2f\n",
                 msUntilPainted(*view.viewport(), [&] { postKey(view, Qt::Key_Delete); }));
     std::printf("undo_all_ms=%.2f\n", msUntilPainted(*view.viewport(), [&] { view.undo(); }));

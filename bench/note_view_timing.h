@@ -9,7 +9,8 @@
 // to the first paint, the longest GUI stall meanwhile, the peak resident memory against the
 // text's UTF-16 size (the idle window aside), a key typed at the start, middle and end until
 // painted (median and worst), and the GUI hold of a 5 MB line pasted and a key typed after it,
-// select-all, copy, reading the text for a save, and deleting everything then undoing it.
+// select-all, copy, reading the text for a save (and the whole save's longest GUI stall), and
+// deleting everything then undoing it.
 int timeNoteView(int &argc, char **argv);
 // The floor: the same text given to a bare QPlainTextEdit by setPlainText, until painted.
 int timeNoteViewFloor(int &argc, char **argv);

@@ -1,11 +1,16 @@
+#include "fetch_fakes.h"
 #include "form_fixture.h"
 #include "platform/note/note_view_text.h"
+#include "platform/qt/save_file_writer.h"
 #include "window_leaks.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -31,6 +36,10 @@ private slots:
     void failureLosesNothing();
     void symbolicLinkWritesItsTarget();
     void permissionsAreKept();
+    void piecesJoinExactly_data();
+    void piecesJoinExactly();
+    void stuckWriteIsLetGo_data();
+    void stuckWriteIsLetGo();
 
 private:
     QByteArray saveAs(FormFixture &form, const QString &fileName,
@@ -74,6 +83,41 @@ public:
 private:
     rlimit m_saved{};
 };
+
+// A file whose writes wait for the gate, as writes to a dead mount do. It counts them, and
+// opens gone as the save's thread lets it go.
+class HeldSaveFile : public QSaveFile {
+public:
+    HeldSaveFile(const QString &name, std::shared_ptr<Gate> gate,
+                 std::shared_ptr<std::atomic<int>> writes, std::shared_ptr<Gate> gone)
+        : QSaveFile(name)
+        , m_gate(std::move(gate))
+        , m_writes(std::move(writes))
+        , m_gone(std::move(gone))
+    {
+    }
+    ~HeldSaveFile() override { m_gone->open(); }
+    HeldSaveFile(const HeldSaveFile &) = delete;
+    HeldSaveFile &operator=(const HeldSaveFile &) = delete;
+
+protected:
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        ++*m_writes;
+        m_gate->wait();
+        return QSaveFile::writeData(data, size);
+    }
+
+private:
+    std::shared_ptr<Gate> m_gate;
+    std::shared_ptr<std::atomic<int>> m_writes;
+    std::shared_ptr<Gate> m_gone;
+};
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
 
 } // namespace
 
@@ -324,6 +368,147 @@ void tst_SaveCommands::permissionsAreKept()
     QCOMPARE(saveAs(form, fileName), QByteArray("new\r\n"));
     const auto ownerGroupOther = QFileDevice::Permissions(0x7077);
     QCOMPARE(QFile::permissions(fileName) & ownerGroupOther, permissions);
+}
+
+void tst_SaveCommands::piecesJoinExactly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("expected");
+
+    // Each row places characters at the given units, with x between them, and so across the
+    // places where one piece that the writer encodes at a time ends and the next begins.
+    const QChar high(0xD83D);
+    const QChar low(0xDE00);
+    const QByteArray pair("\xF0\x9F\x98\x80");
+    const QByteArray replacement("\xEF\xBF\xBD");
+    const qsizetype piece = savePieceLength;
+    const auto units = [](std::initializer_list<QChar> list) {
+        return QString(list.begin(), qsizetype(list.size()));
+    };
+    struct Place {
+        qsizetype at;
+        QString units;
+        QByteArray bytes;
+    };
+    const auto row = [](const char *name, qsizetype length, const QList<Place> &places) {
+        QString text;
+        QByteArray expected;
+        for (const Place &place : places) {
+            const qsizetype filler = place.at - text.size();
+            text += QString(filler, u'x') + place.units;
+            expected += QByteArray(filler, 'x') + place.bytes;
+        }
+        const qsizetype filler = length - text.size();
+        QTest::newRow(name) << text + QString(filler, u'x')
+                            << expected + QByteArray(filler, 'x') + "\r\n";
+    };
+    row("a pair across the first boundary", 2 * piece, {{piece - 1, units({high, low}), pair}});
+    row("a pair that ends a piece", 2 * piece, {{piece - 2, units({high, low}), pair}});
+    row("a lone high surrogate that ends a piece", 2 * piece,
+        {{piece - 1, QString(high), replacement}});
+    row("a lone low surrogate that starts a piece", 2 * piece,
+        {{piece, QString(low), replacement}});
+    row("a reversed pair across a boundary", 2 * piece,
+        {{piece - 1, units({low, high}), replacement + replacement}});
+    row("a pair across the second boundary, a lone high surrogate last", 2 * piece + 5,
+        {{2 * piece - 1, units({high, low}), pair}, {2 * piece + 4, QString(high), replacement}});
+    row("pairs back to back over three pieces", 3 * piece + 1,
+        {{piece - 3, units({high, low, high, low, high, low}), pair + pair + pair},
+         {2 * piece - 1, units({high, low, u'\u00E9'}), pair + "\xC3\xA9"}});
+    row("exactly one piece", piece, {{piece - 1, QString(u'\u20AC'), "\xE2\x82\xAC"}});
+}
+
+void tst_SaveCommands::piecesJoinExactly()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, expected);
+
+    const QString fileName = m_dir.filePath(QStringLiteral("pieces.HTM"));
+    SaveFileWriter writer;
+    writer.writeLine(fileName, text);
+    QVERIFY(contents(fileName) == expected);
+}
+
+void tst_SaveCommands::stuckWriteIsLetGo_data()
+{
+    QTest::addColumn<QString>("how");
+
+    QTest::newRow("Cancel clicked") << "cancel";
+    QTest::newRow("progress dialog closed") << "close dialog";
+    QTest::newRow("application quits") << "quit";
+}
+
+void tst_SaveCommands::stuckWriteIsLetGo()
+{
+    QFETCH(QString, how);
+
+    QTemporaryDir dir;
+    const QString stuck = dir.filePath(QStringLiteral("stuck.HTM"));
+    const QByteArray earlier("<p>the earlier file</p>\r\n");
+    writeFile(stuck, earlier);
+
+    // Writes to the stuck file wait until the test lets them go; other files are written as
+    // usual.
+    auto gate = std::make_shared<Gate>();
+    auto writes = std::make_shared<std::atomic<int>>(0);
+    auto gone = std::make_shared<Gate>();
+    FormFixture form(
+        [&](std::shared_ptr<BackgroundWait> wait) {
+            return std::make_unique<SaveFileWriter>(
+                std::move(wait), [=](const QString &name) -> std::unique_ptr<QSaveFile> {
+                    if (name != stuck)
+                        return std::make_unique<QSaveFile>(name);
+                    return std::make_unique<HeldSaveFile>(name, gate, writes, gone);
+                });
+        },
+        nullptr, 0);
+    // Three pieces, so that a save that goes on after the cancel would write again.
+    const QString note = (QString(1023, u'x') + u'\n').repeated(3 * savePieceLength / 1024);
+    form.txtNote()->setText(note);
+
+    // The user acts once the save is stuck in its first write.
+    QTimer user;
+    QString label;
+    whenProgressShows(
+        user,
+        [&](QProgressDialog &dialog) {
+            label = dialog.labelText();
+            if (how == QLatin1String("cancel"))
+                dialog.findChild<QPushButton *>()->click();
+            else if (how == QLatin1String("close dialog"))
+                dialog.close();
+            else
+                QCoreApplication::exit(0);
+        },
+        [&](const QProgressDialog &) { return *writes > 0; });
+    {
+        const Deadline deadline([gate] { gate->open(); });
+        form.dialog->answers.append(stuck);
+        form.action("mnuItemHTML")->trigger();
+        QVERIFY2(!deadline.expired(), "the window waited for a write that could not end");
+    }
+    if (how == QLatin1String("quit")) {
+        // After exit() every event loop returns at once until the application's own loop ran.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+    }
+    QCOMPARE(label, QStringLiteral("Saving the document..."));
+    QVERIFY(!shownProgressDialog());
+    QVERIFY(form.messages->shown.isEmpty());
+    QCOMPARE(form.txtNote()->text(), note);
+
+    // The window is free while the write is still stuck: the next save works.
+    const QString next = dir.filePath(QStringLiteral("next.HTM"));
+    QCOMPARE(saveAs(form, next), (note + QStringLiteral("\r\n")).toUtf8());
+    QVERIFY(form.messages->shown.isEmpty());
+
+    // Once free, the stuck save ends at its next piece and never replaces the file.
+    gate->open();
+    QVERIFY(gone->waitFor(std::chrono::seconds(60)));
+    QCOMPARE(writes->load(), 1);
+    QCOMPARE(contents(stuck), earlier);
+    QTRY_COMPARE(entries(dir.path()),
+                 QStringList({QStringLiteral("next.HTM"), QStringLiteral("stuck.HTM")}));
 }
 
 QTEST_MAIN(tst_SaveCommands)

@@ -20,6 +20,9 @@ private slots:
     void singleEdits_data();
     void singleEdits();
     void randomEdits();
+    void wholeTextIsShared_data();
+    void wholeTextIsShared();
+    void sharedTextsStayAsTheyWere();
     void failedAllocationKeepsTheText();
 };
 
@@ -224,6 +227,30 @@ qsizetype randomPosition(QRandomGenerator &random, const std::u16string &text)
 
 } // namespace
 
+namespace {
+
+// Inserts or removes at a random place, in the buffer and in the model alike.
+void randomEdit(QRandomGenerator &random, TextBuffer &buffer, std::u16string &expected)
+{
+    const qsizetype pos = randomPosition(random, expected);
+    const int kind = random.bounded(5);
+    if (kind < 2) {
+        // Now and then more than the gap holds.
+        const std::u16string text =
+            randomText(random, kind == 0 ? random.bounded(1, 4) : random.bounded(60));
+        buffer.insert(pos, QStringView(text));
+        expected.insert(pos, text);
+    } else {
+        const qsizetype room = qsizetype(expected.size()) - pos;
+        const qsizetype count =
+            kind == 4 ? random.bounded(room + 1) : std::min<qsizetype>(random.bounded(1, 4), room);
+        buffer.remove(pos, count);
+        expected.erase(pos, count);
+    }
+}
+
+} // namespace
+
 void tst_TextBuffer::randomEdits()
 {
     for (quint32 seed = 1; seed <= 200; ++seed) {
@@ -231,27 +258,74 @@ void tst_TextBuffer::randomEdits()
         std::u16string expected = randomText(random, random.bounded(80));
         TextBuffer buffer(QString::fromStdU16String(expected));
         for (int step = 0; step < 60; ++step) {
-            const qsizetype pos = randomPosition(random, expected);
-            const int kind = random.bounded(5);
-            if (kind < 2) {
-                // Now and then more than the gap holds.
-                const std::u16string text =
-                    randomText(random, kind == 0 ? random.bounded(1, 4) : random.bounded(60));
-                buffer.insert(pos, QStringView(text));
-                expected.insert(pos, text);
-            } else {
-                const qsizetype room = qsizetype(expected.size()) - pos;
-                const qsizetype count = kind == 4 ? random.bounded(room + 1)
-                                                  : std::min<qsizetype>(random.bounded(1, 4), room);
-                buffer.remove(pos, count);
-                expected.erase(pos, count);
-            }
+            randomEdit(random, buffer, expected);
             const QString problem = mismatch(buffer, expected);
             QVERIFY2(problem.isEmpty(),
                      qPrintable(u"seed %1, step %2: %3"_s.arg(seed).arg(step).arg(problem)));
             const qsizetype from = random.bounded(qsizetype(expected.size()) + 1);
             const qsizetype count = random.bounded(qsizetype(expected.size()) - from + 1);
             QCOMPARE(model(buffer.text(from, count)), expected.substr(from, count));
+        }
+    }
+}
+
+void tst_TextBuffer::wholeTextIsShared_data()
+{
+    QTest::addColumn<qsizetype>("pos");
+    QTest::addColumn<qsizetype>("removed");
+    QTest::addColumn<QString>("inserted");
+
+    // The text is "one\r\ntwo\nthree" in every row.
+    QTest::newRow("as given") << qsizetype(0) << qsizetype(0) << QString();
+    QTest::newRow("typed into the middle") << qsizetype(5) << qsizetype(0) << u"x"_s;
+    QTest::newRow("removed from the start") << qsizetype(0) << qsizetype(2) << QString();
+    QTest::newRow("more than the gap holds")
+        << qsizetype(3) << qsizetype(1) << u"\u2028"_s.repeated(5000);
+    QTest::newRow("everything removed") << qsizetype(0) << qsizetype(14) << QString();
+}
+
+void tst_TextBuffer::wholeTextIsShared()
+{
+    QFETCH(qsizetype, pos);
+    QFETCH(qsizetype, removed);
+    QFETCH(QString, inserted);
+
+    QString given = u"one\r\ntwo\nthree"_s;
+    const QChar *const givenData = given.constData();
+    TextBuffer buffer(given);
+    given.clear();
+    buffer.remove(pos, removed);
+    buffer.insert(pos, inserted);
+
+    const QString first = buffer.text();
+    const QString second = buffer.text();
+    QCOMPARE(first, u"one\r\ntwo\nthree"_s.replace(pos, removed, inserted));
+    QCOMPARE(second.constData(), first.constData());
+    if (removed == 0 && inserted.isEmpty())
+        QCOMPARE(first.constData(), givenData);
+    QCOMPARE(mismatch(buffer, model(first)), QString());
+}
+
+void tst_TextBuffer::sharedTextsStayAsTheyWere()
+{
+    for (quint32 seed = 1; seed <= 100; ++seed) {
+        QRandomGenerator random(seed);
+        std::u16string expected = randomText(random, random.bounded(80));
+        TextBuffer buffer(QString::fromStdU16String(expected));
+        // Texts handed out along the way, kept alive while the buffer is edited further.
+        std::vector<std::pair<QString, std::u16string>> kept;
+        for (int step = 0; step < 40; ++step) {
+            randomEdit(random, buffer, expected);
+            if (random.bounded(3) == 0)
+                kept.emplace_back(buffer.text(), expected);
+            else if (!kept.empty() && random.bounded(4) == 0)
+                kept.erase(kept.begin());
+            const QString problem = mismatch(buffer, expected);
+            QVERIFY2(problem.isEmpty(),
+                     qPrintable(u"seed %1, step %2: %3"_s.arg(seed).arg(step).arg(problem)));
+            for (const auto &[text, then] : kept)
+                QVERIFY2(model(text) == then,
+                         qPrintable(u"seed %1, step %2"_s.arg(seed).arg(step)));
         }
     }
 }

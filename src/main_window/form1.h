@@ -18,8 +18,8 @@ class Form1;
 // The services that the window's commands use; the real ones come from main(), tests pass
 // fakes.
 struct Form1Services {
-    // How the window waits for work on a thread of its own; the transfer and the note box
-    // share it, so a command's waits share one progress dialog.
+    // How the window waits for work on a thread of its own; the transfer, the note box and the
+    // file writer share it, so a command's waits share one progress dialog.
     std::shared_ptr<BackgroundWait> wait;
     std::unique_ptr<Inet> inet;
     std::unique_ptr<CommonDialog> commonDialog;

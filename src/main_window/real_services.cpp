@@ -10,6 +10,7 @@ Form1Services realServices()
 {
     auto wait = std::make_shared<BackgroundWait>();
     auto inet = std::make_unique<CurlInet>(TransferLimits{}, wait);
+    auto files = std::make_unique<SaveFileWriter>(wait);
     return {std::move(wait), std::move(inet), std::make_unique<QtCommonDialog>(),
-            std::make_unique<QtMessageBox>(), std::make_unique<SaveFileWriter>()};
+            std::make_unique<QtMessageBox>(), std::move(files)};
 }

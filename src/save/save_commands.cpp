@@ -1,5 +1,6 @@
 #include "save/save_commands.h"
 
+#include "platform/base/failure.h"
 #include "platform/common_dialog.h"
 #include "platform/note/note_view.h"
 #include "platform/text_file_writer.h"
@@ -22,6 +23,10 @@ void saveNote(const SaveParts &form, const SaveSettings &settings)
     const QString fileName = form.CommonDialog1.FileName();
     if (fileName.isEmpty())
         return;
-    // The text is read only now, after the dialog has closed.
-    form.files.writeLine(fileName, form.txtNote.text());
+    try {
+        // The text is read only now, after the dialog has closed.
+        form.files.writeLine(fileName, form.txtNote.text());
+    } catch (const Cancelled &) {
+        // The user stopped the save, which left any earlier file as it was.
+    }
 }

@@ -23,5 +23,5 @@ SaveSettings htmlSaveSettings();
 SaveSettings textSaveSettings();
 
 // Asks for a file name and writes the note text to it followed by CR LF; writes nothing when
-// the user cancels. Failures are raised to the caller.
+// the user cancels the dialog or the writing. Failures are raised to the caller.
 void saveNote(const SaveParts &form, const SaveSettings &settings);

@@ -2,8 +2,7 @@
 
 #include "platform/qt/save_file_writer.h"
 
-FormFixture::FormFixture(std::unique_ptr<TextFileWriter> writer, const InetMaker &makeInet,
-                         int delayMs)
+FormFixture::FormFixture(const WriterMaker &makeWriter, const InetMaker &makeInet, int delayMs)
     : wait(std::make_shared<BackgroundWait>(delayMs))
 {
     auto fakeInet = std::make_unique<FakeInet>();
@@ -12,7 +11,8 @@ FormFixture::FormFixture(std::unique_ptr<TextFileWriter> writer, const InetMaker
     inet = makeInet ? nullptr : fakeInet.get();
     dialog = fakeDialog.get();
     messages = fakeMessages.get();
-    window = std::make_unique<Form1>(Form1Services{
-        wait, makeInet ? makeInet(wait) : std::move(fakeInet), std::move(fakeDialog),
-        std::move(fakeMessages), writer ? std::move(writer) : std::make_unique<SaveFileWriter>()});
+    window = std::make_unique<Form1>(
+        Form1Services{wait, makeInet ? makeInet(wait) : std::move(fakeInet), std::move(fakeDialog),
+                      std::move(fakeMessages),
+                      makeWriter ? makeWriter(wait) : std::make_unique<SaveFileWriter>(wait)});
 }

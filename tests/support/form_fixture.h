@@ -12,10 +12,12 @@
 
 // Makes the window's transfer, waiting as the window waits.
 using InetMaker = std::function<std::unique_ptr<Inet>(std::shared_ptr<BackgroundWait>)>;
+// Makes the window's file writer, waiting as the window waits.
+using WriterMaker = std::function<std::unique_ptr<TextFileWriter>(std::shared_ptr<BackgroundWait>)>;
 
 // A fresh Form1 over fakes, with the fakes and the parts at hand.
 struct FormFixture {
-    explicit FormFixture(std::unique_ptr<TextFileWriter> writer = nullptr,
+    explicit FormFixture(const WriterMaker &makeWriter = nullptr,
                          const InetMaker &makeInet = nullptr, int delayMs = progressDelayMs);
 
     FakeInet *inet = nullptr; // null when the fixture was given a real transfer

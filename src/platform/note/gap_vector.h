@@ -14,7 +14,9 @@
 // the length, at most a fixed amount, so it never holds much memory.
 //
 // Every allocation happens in reserve(), before anything changes: when it throws
-// std::bad_alloc, the values are as they were.
+// std::bad_alloc, the values are as they were. Every change reaches the storage through
+// reserve(), resize() or the non-const data(), each of which detaches a storage shared by
+// shared().
 template <typename Storage> class GapVector {
 public:
     using Value = typename Storage::value_type;
@@ -73,6 +75,19 @@ public:
         const qsizetype first = std::clamp<qsizetype>(m_before - pos, 0, count);
         std::memcpy(out, data + pos, sizeof(Value) * first);
         std::memcpy(out + first, data + pos + first + m_gap, sizeof(Value) * (count - first));
+    }
+
+    // The values as one container that shares this one's storage instead of copying it: the
+    // gap moves to the end and leaves the container's size, which a container not shared just
+    // takes in place. The next change detaches, and so copies, only while that container lives.
+    Storage shared()
+    {
+        moveGap(size());
+        if (m_gap > 0) {
+            m_store.resize(m_before);
+            m_gap = 0;
+        }
+        return m_store;
     }
 
     // Adds delta to the values in [from, to).

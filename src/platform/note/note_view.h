@@ -34,6 +34,7 @@ public:
     void setText(QString text);
     // Shows a buffer built elsewhere, with its rows, as setText does; returns the replaced one.
     TextBuffer takeText(TextBuffer buffer, NoteRows rows);
+    // Shares the buffer's storage: a save reads the whole text without copying it.
     QString text() const { return m_buffer.text(); }
     qsizetype size() const { return m_buffer.size(); }
 

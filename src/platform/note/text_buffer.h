@@ -13,7 +13,8 @@
 // has an empty last line.
 //
 // Needs only Qt Core and holds no shared state, so a buffer can be built on any thread; the
-// construction reads the text once. An edit that cannot get its memory throws std::bad_alloc
+// construction reads the text once. One thread at a time uses a buffer, reads included: the
+// whole text's read moves the gap. An edit that cannot get its memory throws std::bad_alloc
 // and leaves the buffer as it was. Positions and counts must lie within the text.
 class TextBuffer {
 public:
@@ -24,7 +25,9 @@ public:
     void insert(qsizetype pos, QStringView text);
     void remove(qsizetype pos, qsizetype count);
     QString text(qsizetype from, qsizetype count) const;
-    QString text() const { return text(0, size()); }
+    // The whole text, sharing the buffer's storage: no copy, whatever its size. The buffer
+    // copies its storage at the next edit only while the text handed out is still alive.
+    QString text() const { return m_text.shared(); }
     void copy(qsizetype from, qsizetype count, QChar *out) const { m_text.copy(from, count, out); }
 
     qsizetype lineCount() const { return m_lines.count(); }
@@ -36,5 +39,6 @@ public:
 private:
     // Built from the text before the text is taken.
     LineStarts m_lines;
-    GapVector<QString> m_text;
+    // Where the gap stands is no part of the text, so sharing the text may move it.
+    mutable GapVector<QString> m_text;
 };
