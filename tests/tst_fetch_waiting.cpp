@@ -57,11 +57,7 @@ void tst_FetchWaiting::cleanup()
 
 void tst_FetchWaiting::stuckWorkerIsLetGo_data()
 {
-    QTest::addColumn<QString>("how");
-
-    QTest::newRow("Cancel clicked") << "cancel";
-    QTest::newRow("progress dialog closed") << "close dialog";
-    QTest::newRow("application quits") << "quit";
+    addWaysToLetGo();
 }
 
 void tst_FetchWaiting::stuckWorkerIsLetGo()
@@ -79,25 +75,14 @@ void tst_FetchWaiting::stuckWorkerIsLetGo()
         progressAfter(50));
 
     QTimer user;
-    whenProgressShows(user, [&](QProgressDialog &dialog) {
-        if (how == QLatin1String("cancel"))
-            dialog.findChild<QPushButton *>()->click();
-        else if (how == QLatin1String("close dialog"))
-            dialog.close();
-        else
-            QCoreApplication::exit(0);
-    });
+    whenProgressShows(user, [&](QProgressDialog &dialog) { letGo(dialog, how); });
 
     {
         const Deadline deadline([gate] { gate->open(); });
         QVERIFY_THROWS_EXCEPTION(Cancelled, inet.OpenURL(u"http://stuck.example/"_s));
         QVERIFY2(!deadline.expired(), "the window waited for a worker that could not stop");
     }
-    if (how == QLatin1String("quit")) {
-        // After exit() every event loop returns at once until the application's own loop ran.
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        QCoreApplication::exec();
-    }
+    settleAfterLettingGo(how);
 
     // Still stuck, the worker still owns what it touches; once free, it lets all of it go.
     QVERIFY(!bufferOfWorker.expired());

@@ -431,11 +431,7 @@ void tst_SaveCommands::piecesJoinExactly()
 
 void tst_SaveCommands::stuckWriteIsLetGo_data()
 {
-    QTest::addColumn<QString>("how");
-
-    QTest::newRow("Cancel clicked") << "cancel";
-    QTest::newRow("progress dialog closed") << "close dialog";
-    QTest::newRow("application quits") << "quit";
+    addWaysToLetGo();
 }
 
 void tst_SaveCommands::stuckWriteIsLetGo()
@@ -473,12 +469,7 @@ void tst_SaveCommands::stuckWriteIsLetGo()
         user,
         [&](QProgressDialog &dialog) {
             label = dialog.labelText();
-            if (how == QLatin1String("cancel"))
-                dialog.findChild<QPushButton *>()->click();
-            else if (how == QLatin1String("close dialog"))
-                dialog.close();
-            else
-                QCoreApplication::exit(0);
+            letGo(dialog, how);
         },
         [&](const QProgressDialog &) { return *writes > 0; });
     {
@@ -487,11 +478,7 @@ void tst_SaveCommands::stuckWriteIsLetGo()
         form.action("mnuItemHTML")->trigger();
         QVERIFY2(!deadline.expired(), "the window waited for a write that could not end");
     }
-    if (how == QLatin1String("quit")) {
-        // After exit() every event loop returns at once until the application's own loop ran.
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        QCoreApplication::exec();
-    }
+    settleAfterLettingGo(how);
     QCOMPARE(label, QStringLiteral("Saving the document..."));
     QVERIFY(!shownProgressDialog());
     QVERIFY(form.messages->shown.isEmpty());

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -96,6 +98,34 @@ inline void whenProgressShows(QTimer &user, std::function<void(QProgressDialog &
                          }
                      });
     user.start(10);
+}
+
+// The ways a user lets go of work that cannot end, as rows of a column "how".
+inline void addWaysToLetGo()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel clicked") << "cancel";
+    QTest::newRow("progress dialog closed") << "close dialog";
+    QTest::newRow("application quits") << "quit";
+}
+
+inline void letGo(QProgressDialog &dialog, const QString &how)
+{
+    if (how == QLatin1String("cancel"))
+        dialog.findChild<QPushButton *>()->click();
+    else if (how == QLatin1String("close dialog"))
+        dialog.close();
+    else
+        QCoreApplication::exit(0);
+}
+
+// After exit() every event loop returns at once until the application's own loop has run.
+inline void settleAfterLettingGo(const QString &how)
+{
+    if (how == QLatin1String("quit")) {
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+    }
 }
 
 // Acts once, in the very moment the progress dialog shows, before the waiting loop takes any
