@@ -358,19 +358,29 @@ void tst_NoteViewInteraction::failedAllocationChangesNothing_data()
     QTest::addColumn<QString>("document");
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("refused");
     const QString lines = u"ab\r\nc\n"_s.repeated(200000);
+    const int large = 512 * 1024;
     // A fresh buffer has no room to spare: the first key has to grow it.
-    QTest::newRow("typing when the buffer cannot grow") << lines << QStringList() << u"type"_s;
+    QTest::newRow("typing when the buffer cannot grow")
+        << lines << QStringList() << u"type"_s << large;
     QTest::newRow("deleting most when the history cannot keep the text")
-        << lines << QStringList{u"type"_s, u"most"_s} << u"delete"_s;
+        << lines << QStringList{u"type"_s, u"most"_s} << u"delete"_s << large;
     QTest::newRow("pasting a text the history cannot copy")
-        << lines << QStringList{u"type"_s} << u"paste"_s;
+        << lines << QStringList{u"type"_s} << u"paste"_s << large;
     QTest::newRow("pasting over all when the new buffer cannot be made")
-        << lines << QStringList{u"type"_s, u"all"_s} << u"paste"_s;
+        << lines << QStringList{u"type"_s, u"all"_s} << u"paste"_s << large;
     QTest::newRow("undo of deleting most when the line index cannot grow")
-        << lines << QStringList{u"type"_s, u"most"_s, u"delete"_s} << u"undo"_s;
+        << lines << QStringList{u"type"_s, u"most"_s, u"delete"_s} << u"undo"_s << large;
     QTest::newRow("redo of a paste when the line index cannot grow")
-        << lines << QStringList{u"type"_s, u"paste"_s, u"undo"_s} << u"redo"_s;
+        << lines << QStringList{u"type"_s, u"paste"_s, u"undo"_s} << u"redo"_s << large;
+    // 256 long lines fill the list of long lines, 4 KiB, to its capacity; the last line, one
+    // short of a row, becomes long with a key, and the list has to grow, which is refused.
+    const QString longLines = u"ab"_s +
+                              (u"\r\n"_s + QString(noteRowLength + 1, u'b')).repeated(256) +
+                              u"\r\n"_s + QString(noteRowLength, u'a');
+    QTest::newRow("typing a line long when the rows cannot grow")
+        << longLines << QStringList{u"type"_s, u"end"_s} << u"type"_s << 4 * 1024 + 1;
 }
 
 void tst_NoteViewInteraction::failedAllocationChangesNothing()
@@ -381,6 +391,7 @@ void tst_NoteViewInteraction::failedAllocationChangesNothing()
     QFETCH(QString, document);
     QFETCH(QStringList, before);
     QFETCH(QString, action);
+    QFETCH(int, refused);
     QGuiApplication::clipboard()->setText(u"pasted\r\n"_s.repeated(100000));
     NoteView view;
     view.setText(document);
@@ -388,6 +399,8 @@ void tst_NoteViewInteraction::failedAllocationChangesNothing()
     const auto act = [&view](const QString &step) {
         if (step == u"type")
             QTest::keyClick(&view, Qt::Key_X);
+        else if (step == u"end")
+            QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
         else if (step == u"all")
             view.selectAll();
         else if (step == u"most")
@@ -409,10 +422,12 @@ void tst_NoteViewInteraction::failedAllocationChangesNothing()
     const bool undo = view.isUndoAvailable();
     const bool redo = view.isRedoAvailable();
     const quint64 edits = view.editCount();
-    refusedFrom = 512 * 1024;
+    const qsizetype rows = view.rowCount();
+    refusedFrom = refused;
     act(action);
     refusedFrom = std::numeric_limits<std::size_t>::max();
     QCOMPARE(view.editCount(), edits);
+    QCOMPARE(view.rowCount(), rows);
     QCOMPARE(view.text(), text);
     QCOMPARE(view.cursorPosition(), cursor);
     QCOMPARE(view.anchorPosition(), anchor);

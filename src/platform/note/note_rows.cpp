@@ -44,6 +44,19 @@ void NoteRows::findLongLines(const TextBuffer &text, qsizetype first, qsizetype 
     }
 }
 
+void NoteRows::reserve(const TextBuffer &text, qsizetype first, qsizetype oldLast,
+                       qsizetype inserted)
+{
+    // Each long line found after the edit holds more than a row of the lines' units.
+    const qsizetype end =
+        oldLast + 1 < text.lineCount() ? text.lineStart(oldLast + 1) : text.size();
+    const qsizetype most = (end - text.lineStart(first) + inserted) / (noteRowLength + 1);
+    const std::size_t needed = m_longLines.size() + std::size_t(most);
+    // Grown by half again at least, so that a key that makes a long line seldom copies them all.
+    if (needed > m_longLines.capacity())
+        m_longLines.reserve(std::max(needed, m_longLines.capacity() * 3 / 2));
+}
+
 void NoteRows::update(const TextBuffer &text, qsizetype first, qsizetype oldLast, qsizetype newLast)
 {
     const auto from =
@@ -56,12 +69,13 @@ void NoteRows::update(const TextBuffer &text, qsizetype first, qsizetype oldLast
     }
     for (auto later = to; later != m_longLines.end(); ++later)
         later->line += newLast - oldLast;
-    std::vector<LongLine> found;
-    findLongLines(text, first, newLast, found);
-    for (const LongLine &line : found)
-        m_extraRows += line.extraRows;
-    const auto at = m_longLines.erase(from, to);
-    m_longLines.insert(at, found.begin(), found.end());
+    const auto at = m_longLines.erase(from, to) - m_longLines.begin();
+    // Found at the end, in the room reserve() took, and turned into place.
+    const qsizetype kept = qsizetype(m_longLines.size());
+    findLongLines(text, first, newLast, m_longLines);
+    for (auto line = m_longLines.begin() + kept; line != m_longLines.end(); ++line)
+        m_extraRows += line->extraRows;
+    std::rotate(m_longLines.begin() + at, m_longLines.begin() + kept, m_longLines.end());
     m_lineCount = text.lineCount();
 }
 

@@ -23,6 +23,10 @@ public:
 
     // Finds the long lines of the whole text.
     void reset(const TextBuffer &text);
+    // Takes the memory that update() needs after an edit of lines first to oldLast that inserts
+    // inserted units; may throw std::bad_alloc and then changes nothing. Called before the
+    // edit, so that update() cannot fail after it.
+    void reserve(const TextBuffer &text, qsizetype first, qsizetype oldLast, qsizetype inserted);
     // After an edit that turned lines first to oldLast into first to newLast.
     void update(const TextBuffer &text, qsizetype first, qsizetype oldLast, qsizetype newLast);
 
