@@ -46,6 +46,8 @@ private slots:
     void dropFromOutsideCopies();
     void pressOnTheSelectionStartsADrag();
     void draggingPastAnEdgeScrollsOn();
+    void dragHeldNearAnEdgeScrolls_data();
+    void dragHeldNearAnEdgeScrolls();
     void contextMenuAsAPlainTextBox_data();
     void contextMenuAsAPlainTextBox();
     void contextMenuActsOnTheView();
@@ -184,6 +186,88 @@ void tst_NoteViewInteraction::draggingPastAnEdgeScrollsOn()
                         QPoint(start.x(), view.viewport()->height() + 10));
     QCOMPARE(view.anchorPosition(), 0);
     QVERIFY(view.cursorPosition() >= 6 * (8 + 10));
+}
+
+void tst_NoteViewInteraction::dragHeldNearAnEdgeScrolls_data()
+{
+    QTest::addColumn<QString>("edge");
+    QTest::addColumn<bool>("own");
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("from outside, held near the bottom, dropped") << u"bottom"_s << false << true;
+    QTest::newRow("the view's own selection, held near the bottom, dropped")
+        << u"bottom"_s << true << true;
+    QTest::newRow("from outside, held near the top, leaving") << u"top"_s << false << false;
+    QTest::newRow("from outside, held near the right of a long line, dropped")
+        << u"right"_s << false << true;
+    QTest::newRow("from outside, held near the left of a long line, leaving")
+        << u"left"_s << false << false;
+}
+
+// A drag held near an edge scrolls the view on, as in a plain text box, so that a drop reaches
+// text that was off screen; it stops when the drag leaves or drops.
+void tst_NoteViewInteraction::dragHeldNearAnEdgeScrolls()
+{
+    QFETCH(QString, edge);
+    QFETCH(bool, own);
+    QFETCH(bool, dropped);
+    const bool across = edge == u"left" || edge == u"right";
+    const QString moved = u"moved"_s;
+    const QString document = across ? u"abcdefghij"_s.repeated(60) + u"\r\nnext"_s
+                                    : moved + u"\r\n"_s + u"line\r\n"_s.repeated(300);
+    NoteView view;
+    showView(view);
+    view.setText(document);
+    view.setSelection(0, moved.size());
+    QScrollBar *bar = across ? view.horizontalScrollBar() : view.verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    if (edge == u"top" || edge == u"left")
+        bar->setValue(bar->maximum());
+    const int start = bar->value();
+    const int otherStart =
+        across ? view.verticalScrollBar()->value() : view.horizontalScrollBar()->value();
+    const QRect area = view.viewport()->rect();
+    const int rowMiddle = view.cursorRect(0).center().y();
+    const QPoint point = edge == u"bottom"  ? QPoint(30, area.bottom() - 4)
+                         : edge == u"top"   ? QPoint(30, area.top() + 4)
+                         : edge == u"right" ? QPoint(area.right() - 4, rowMiddle)
+                                            : QPoint(area.left() + 4, rowMiddle);
+    QMimeData outside;
+    outside.setText(u"DROP"_s);
+    const std::unique_ptr<QMimeData> ours(view.createMimeDataFromSelection());
+    const QMimeData *data = own ? ours.get() : &outside;
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(point, actions, data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(view.viewport(), &enter);
+    QDragMoveEvent move(point, actions, data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(view.viewport(), &move);
+    const int steps = across ? 3 * bar->singleStep() : 3;
+    QTRY_VERIFY(std::abs(bar->value() - start) >= steps);
+    if (dropped) {
+        QDropEvent drop(point, actions, data, Qt::LeftButton, {});
+        drop.setDropAction(own ? Qt::MoveAction : Qt::CopyAction);
+        QCoreApplication::sendEvent(view.viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+    } else {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(view.viewport(), &leave);
+    }
+    // Several ticks of the scrolling, had it gone on.
+    const int stopped = bar->value();
+    QTest::qWait(400);
+    QCOMPARE(bar->value(), stopped);
+    if (!dropped) {
+        QCOMPARE(view.text(), document);
+        return;
+    }
+    // Where the drop went in the document, shown with the view as the drag found it: off screen.
+    const qsizetype at = view.text().indexOf(own ? moved : u"DROP"_s, own ? 1 : 0);
+    QVERIFY(at > 0);
+    const qsizetype place = own ? at + moved.size() : at;
+    view.undo();
+    QCOMPARE(view.text(), document);
+    bar->setValue(start);
+    (across ? view.verticalScrollBar() : view.horizontalScrollBar())->setValue(otherStart);
+    QVERIFY(!area.contains(view.cursorRect(place).center()));
 }
 
 namespace {
