@@ -353,6 +353,10 @@ void runNoteView(int reps)
             std::printf(" %s %.2f / %.2f %s;", place, keyMedian, keyWorst,
                         ok(keyMedian <= keyMedianTarget && keyWorst <= keyWorstTarget));
         }
+        std::printf("\n    a page scrolled until painted, median / worst ms: %.2f / %.2f; peak "
+                    "memory after ten pages %.3f x the text %s",
+                    at("page_median_ms"), at("page_worst_ms"), at("memory_after_pages"),
+                    ok(at("memory_after_pages") <= viewMemoryTarget));
         std::printf("\n    GUI held, ms: paste a 5 MB line %.1f; select all %.1f %s; copy %.1f %s; "
                     "save's read %.1f %s; delete all %.1f; undo it %.1f %s\n",
                     at("paste_ms"), at("select_all_ms"), ok(at("select_all_ms") <= holdTarget),

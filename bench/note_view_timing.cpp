@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -114,6 +115,29 @@ bool timeKeys(NoteView &view, const QByteArray &name, qsizetype pos)
     return true;
 }
 
+// Scrolls a page at a time from the top, each a screen of rows not laid out before, and prints
+// the median and worst time until painted.
+bool timePages(NoteView &view)
+{
+    constexpr int pages = 10;
+    QScrollBar *bar = view.verticalScrollBar();
+    if (msUntilPainted(*view.viewport(), [&] { bar->setValue(0); }) < 0)
+        return false;
+    std::vector<double> ms;
+    for (int page = 0; page < pages && bar->value() < bar->maximum(); ++page) {
+        ms.push_back(msUntilPainted(*view.viewport(),
+                                    [&] { bar->setValue(bar->value() + bar->pageStep()); }));
+        if (ms.back() < 0)
+            return false;
+    }
+    if (ms.empty())
+        return true;
+    std::sort(ms.begin(), ms.end());
+    std::printf("page_median_ms=%.3f\npage_worst_ms=%.3f\n",
+                (ms[(ms.size() - 1) / 2] + ms[ms.size() / 2]) / 2, ms.back());
+    return true;
+}
+
 // Loads the text as the window will and prints the time until painted and the longest stretch
 // in which a 1 ms timer on the GUI thread could not tick. The wait paints the old text
 // meanwhile, so only a paint after the load counts.
@@ -171,6 +195,9 @@ int timeNoteView(int &argc, char **argv)
     for (const auto &[place, share] : {std::pair{"start", 0}, {"middle", 1}, {"end", 2}})
         if (!timeKeys(view, place, view.size() * share / 2))
             return 1;
+    if (!timePages(view))
+        return 1;
+    std::printf("memory_after_pages=%.4f\n", double(peakResidentKiB() - idleKiB) / textKiB);
 
     QApplication::clipboard()->setText(QString::fromUtf8(singleLineHtml(5 * MiB)));
     view.setSelection(view.size() / 2, view.size() / 2);
