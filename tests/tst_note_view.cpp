@@ -298,6 +298,33 @@ qsizetype interestingPosition(const Model &model, QRandomGenerator &random)
     return pos;
 }
 
+// Where the view places the row edges of each line (its starts, a row on and either side),
+// against a view given the same text afresh: the rows kept through the edits are the rows.
+void checkRows(NoteView &view)
+{
+    NoteView fresh;
+    fresh.resize(view.width(), view.height());
+    fresh.setText(view.text());
+    for (NoteView *each : {&view, &fresh}) {
+        each->verticalScrollBar()->setValue(0);
+        each->horizontalScrollBar()->setValue(0);
+    }
+    const QString text = view.text();
+    for (qsizetype start = 0; start <= text.size();) {
+        for (const qsizetype pos : {start, start + noteRowLength - 1, start + noteRowLength,
+                                    start + noteRowLength + 1, start + 2 * noteRowLength}) {
+            if (pos <= text.size())
+                QCOMPARE(view.cursorRect(pos), fresh.cursorRect(pos));
+        }
+        qsizetype next = start;
+        while (next < text.size() && !isBreak(text[next].unicode()))
+            ++next;
+        if (next + 1 < text.size() && text[next] == u'\r' && text[next + 1] == u'\n')
+            ++next;
+        start = next + 1;
+    }
+}
+
 QString randomPieces(QRandomGenerator &random, int count)
 {
     static const QString pieces[] = {u"ab"_s,
@@ -456,6 +483,10 @@ void tst_NoteView::exactAfterRandomEdits()
                        QChar::isLowSurrogate(model[pos]))),
                 qPrintable(u"step %1 (%2) left a position inside a pair"_s.arg(step).arg(action)));
         }
+        checkRows(view);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(
+                u"step %1 (%2) left rows unlike a fresh view's"_s.arg(step).arg(action)));
     }
 }
 

@@ -458,8 +458,9 @@ void tst_NoteViewInteraction::failedAllocationChangesNothing_data()
         << lines << QStringList{u"type"_s, u"most"_s, u"delete"_s} << u"undo"_s << large;
     QTest::newRow("redo of a paste when the line index cannot grow")
         << lines << QStringList{u"type"_s, u"paste"_s, u"undo"_s} << u"redo"_s << large;
-    // 256 long lines fill the list of long lines, 4 KiB, to its capacity; the last line, one
-    // short of a row, becomes long with a key, and the list has to grow, which is refused.
+    // 256 long lines fill the list of long lines, more than 4 KiB, to its capacity; the last
+    // line, one short of a row, becomes long with a key, and the list has to grow, which is
+    // refused.
     const QString longLines = u"ab"_s +
                               (u"\r\n"_s + QString(noteRowLength + 1, u'b')).repeated(256) +
                               u"\r\n"_s + QString(noteRowLength, u'a');

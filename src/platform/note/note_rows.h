@@ -41,10 +41,14 @@ private:
         qsizetype line;
         // Rows beyond the first.
         qsizetype extraRows;
+        // The extra rows of the long lines before it, so that a row is found by bisection.
+        qsizetype extraBefore;
     };
 
     void findLongLines(const TextBuffer &text, qsizetype first, qsizetype last,
                        std::vector<LongLine> &into) const;
+    // Sums the extra rows again from the index'th long line on.
+    void countExtraRowsFrom(std::size_t index);
 
     std::vector<LongLine> m_longLines;
     qsizetype m_lineCount = 1;
