@@ -6,9 +6,10 @@
 
 class TextBuffer;
 
-// How many characters of a line one row shows; a longer line shows as several rows. Laying out
-// a row costs in proportion to its length, and each key lays out the caret's row again.
-constexpr qsizetype noteRowLength = 1024;
+// How many characters of a line one row shows; a longer line shows as several rows. Each key
+// and each new screen lays out whole rows, at a cost in time and memory in proportion to their
+// length; docs/performance.md has the measurements behind this one.
+constexpr qsizetype noteRowLength = 256;
 
 // The rows that the note view shows: one per line, and more for each line longer than a row.
 // Only the long lines are kept, so a document of short lines costs nothing here. Rows are the
