@@ -341,10 +341,10 @@ void runNoteView(int reps)
         const double shownRatio = at("shown_ms") / at("floor_shown_ms");
         std::printf("  %s (%.0f lines, %.0f UTF-16 units):\n", label, at("lines"), at("chars"));
         std::printf("    shown %.1f ms, floor %.1f ms, %.3f x %s; longest stall %.1f ms %s; "
-                    "peak memory %.3f x the text %s\n",
+                    "peak memory %.3f x the text %s (%.3f above a view that had shown no text)\n",
                     at("shown_ms"), at("floor_shown_ms"), shownRatio, ok(shownRatio <= shownTarget),
                     at("stall_ms"), ok(at("stall_ms") <= stallTarget), at("memory"),
-                    ok(at("memory") <= viewMemoryTarget));
+                    ok(at("memory") <= viewMemoryTarget), at("memory_above_bare"));
         std::printf("    a key typed until painted, median / worst ms:");
         for (const char *place : {"start", "middle", "end", "after_paste"}) {
             const QByteArray key = place;

@@ -182,6 +182,12 @@ int timeNoteView(int &argc, char **argv)
     view.setFocus();
     if (!waitForPaint(*view.viewport()))
         return 1;
+    const qint64 bareKiB = residentKiB();
+    // An idle window has shown text in this font (the window's captions use it too); loading
+    // the font's faces and glyphs is the window's cost, not the document's.
+    const auto showIdleText = [&] { view.setText(QStringLiteral("idle <p>0-9</p>")); };
+    if (msUntilPainted(*view.viewport(), showIdleText) < 0)
+        return 1;
     const qint64 idleKiB = residentKiB();
     QString text = document(argv[3]);
     const double textKiB = double(text.size()) * 2 / 1024;
@@ -190,7 +196,9 @@ int timeNoteView(int &argc, char **argv)
     resetPeakResident();
     if (!timeLoad(view, std::move(text)))
         return 1;
-    std::printf("memory=%.4f\n", double(peakResidentKiB() - idleKiB) / textKiB);
+    std::printf("memory=%.4f\nmemory_above_bare=%.4f\n",
+                double(peakResidentKiB() - idleKiB) / textKiB,
+                double(peakResidentKiB() - bareKiB) / textKiB);
 
     for (const auto &[place, share] : {std::pair{"start", 0}, {"middle", 1}, {"end", 2}})
         if (!timeKeys(view, place, view.size() * share / 2))
