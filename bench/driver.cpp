@@ -341,10 +341,10 @@ void runNoteView(int reps)
         const double shownRatio = at("shown_ms") / at("floor_shown_ms");
         std::printf("  %s (%.0f lines, %.0f UTF-16 units):\n", label, at("lines"), at("chars"));
         std::printf("    shown %.1f ms, floor %.1f ms, %.3f x %s; longest stall %.1f ms %s; "
-                    "peak memory %.3f x the text %s\n",
+                    "peak memory %.3f x the text %s (%.3f above a view that had shown no text)\n",
                     at("shown_ms"), at("floor_shown_ms"), shownRatio, ok(shownRatio <= shownTarget),
                     at("stall_ms"), ok(at("stall_ms") <= stallTarget), at("memory"),
-                    ok(at("memory") <= viewMemoryTarget));
+                    ok(at("memory") <= viewMemoryTarget), at("memory_above_bare"));
         std::printf("    a key typed until painted, median / worst ms:");
         for (const char *place : {"start", "middle", "end", "after_paste"}) {
             const QByteArray key = place;
@@ -353,6 +353,10 @@ void runNoteView(int reps)
             std::printf(" %s %.2f / %.2f %s;", place, keyMedian, keyWorst,
                         ok(keyMedian <= keyMedianTarget && keyWorst <= keyWorstTarget));
         }
+        std::printf("\n    a page scrolled until painted, median / worst ms: %.2f / %.2f; peak "
+                    "memory after ten pages %.3f x the text %s",
+                    at("page_median_ms"), at("page_worst_ms"), at("memory_after_pages"),
+                    ok(at("memory_after_pages") <= viewMemoryTarget));
         std::printf("\n    GUI held, ms: paste a 5 MB line %.1f; select all %.1f %s; copy %.1f %s; "
                     "save's read %.1f %s; whole save's longest stall %.1f %s (save %.1f); "
                     "delete all %.1f; undo it %.1f %s\n",

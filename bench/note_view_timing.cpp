@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -144,6 +145,29 @@ private:
     double m_stall = 0;
 };
 
+// Scrolls a page at a time from the top, each a screen of rows not laid out before, and prints
+// the median and worst time until painted.
+bool timePages(NoteView &view)
+{
+    constexpr int pages = 10;
+    QScrollBar *bar = view.verticalScrollBar();
+    if (msUntilPainted(*view.viewport(), [&] { bar->setValue(0); }) < 0)
+        return false;
+    std::vector<double> ms;
+    for (int page = 0; page < pages && bar->value() < bar->maximum(); ++page) {
+        ms.push_back(msUntilPainted(*view.viewport(),
+                                    [&] { bar->setValue(bar->value() + bar->pageStep()); }));
+        if (ms.back() < 0)
+            return false;
+    }
+    if (ms.empty())
+        return true;
+    std::sort(ms.begin(), ms.end());
+    std::printf("page_median_ms=%.3f\npage_worst_ms=%.3f\n",
+                (ms[(ms.size() - 1) / 2] + ms[ms.size() / 2]) / 2, ms.back());
+    return true;
+}
+
 // Loads the text as the window will and prints the time until painted and the longest stretch
 // in which a 1 ms timer on the GUI thread could not tick. The wait paints the old text
 // meanwhile, so only a paint after the load counts.
@@ -190,6 +214,12 @@ int timeNoteView(int &argc, char **argv)
     view.setFocus();
     if (!waitForPaint(*view.viewport()))
         return 1;
+    const qint64 bareKiB = residentKiB();
+    // An idle window has shown text in this font (the window's captions use it too); loading
+    // the font's faces and glyphs is the window's cost, not the document's.
+    const auto showIdleText = [&] { view.setText(QStringLiteral("idle <p>0-9</p>")); };
+    if (msUntilPainted(*view.viewport(), showIdleText) < 0)
+        return 1;
     const qint64 idleKiB = residentKiB();
     QString text = document(argv[3]);
     const double textKiB = double(text.size()) * 2 / 1024;
@@ -198,11 +228,16 @@ int timeNoteView(int &argc, char **argv)
     resetPeakResident();
     if (!timeLoad(view, std::move(text)))
         return 1;
-    std::printf("memory=%.4f\n", double(peakResidentKiB() - idleKiB) / textKiB);
+    std::printf("memory=%.4f\nmemory_above_bare=%.4f\n",
+                double(peakResidentKiB() - idleKiB) / textKiB,
+                double(peakResidentKiB() - bareKiB) / textKiB);
 
     for (const auto &[place, share] : {std::pair{"start", 0}, {"middle", 1}, {"end", 2}})
         if (!timeKeys(view, place, view.size() * share / 2))
             return 1;
+    if (!timePages(view))
+        return 1;
+    std::printf("memory_after_pages=%.4f\n", double(peakResidentKiB() - idleKiB) / textKiB);
 
     QApplication::clipboard()->setText(QString::fromUtf8(singleLineHtml(5 * MiB)));
     view.setSelection(view.size() / 2, view.size() / 2);

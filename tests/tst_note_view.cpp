@@ -300,6 +300,33 @@ qsizetype interestingPosition(const Model &model, QRandomGenerator &random)
     return pos;
 }
 
+// Where the view places the row edges of each line (its starts, a row on and either side),
+// against a view given the same text afresh: the rows kept through the edits are the rows.
+void checkRows(NoteView &view)
+{
+    NoteView fresh;
+    fresh.resize(view.width(), view.height());
+    fresh.setText(view.text());
+    for (NoteView *each : {&view, &fresh}) {
+        each->verticalScrollBar()->setValue(0);
+        each->horizontalScrollBar()->setValue(0);
+    }
+    const QString text = view.text();
+    for (qsizetype start = 0; start <= text.size();) {
+        for (const qsizetype pos : {start, start + noteRowLength - 1, start + noteRowLength,
+                                    start + noteRowLength + 1, start + 2 * noteRowLength}) {
+            if (pos <= text.size())
+                QCOMPARE(view.cursorRect(pos), fresh.cursorRect(pos));
+        }
+        qsizetype next = start;
+        while (next < text.size() && !isBreak(text[next].unicode()))
+            ++next;
+        if (next + 1 < text.size() && text[next] == u'\r' && text[next + 1] == u'\n')
+            ++next;
+        start = next + 1;
+    }
+}
+
 QString randomPieces(QRandomGenerator &random, int count)
 {
     static const QString pieces[] = {u"ab"_s,
@@ -312,9 +339,9 @@ QString randomPieces(QRandomGenerator &random, int count)
                                      u"日本"_s,
                                      u"\U0001F600"_s,
                                      u"e\u0301"_s,
-                                     QString(1023, u'w') + u"\r\n"_s,
-                                     QString(1024, u'v') + u"\r\n"_s,
-                                     QString(2100, u'y') + u"\r"_s};
+                                     QString(noteRowLength - 1, u'w') + u"\r\n"_s,
+                                     QString(noteRowLength, u'v') + u"\r\n"_s,
+                                     QString(2 * noteRowLength + 52, u'y') + u"\r"_s};
     QString text;
     for (int i = 0; i < count; ++i)
         text += pieces[random.bounded(int(std::size(pieces)))];
@@ -458,6 +485,10 @@ void tst_NoteView::exactAfterRandomEdits()
                        QChar::isLowSurrogate(model[pos]))),
                 qPrintable(u"step %1 (%2) left a position inside a pair"_s.arg(step).arg(action)));
         }
+        checkRows(view);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(
+                u"step %1 (%2) left rows unlike a fresh view's"_s.arg(step).arg(action)));
     }
 }
 
@@ -483,14 +514,14 @@ void tst_NoteView::faultsOfTheOldBox_data()
     QTest::newRow("Shift+Enter inserts CR LF, not a line separator")
         << u"ab"_s << 2 << QStringList{u"S+Enter"_s} << u"ab\r\n"_s;
     QTest::newRow("Ctrl+Backspace at a row boundary of a long line")
-        << QString(1020, u'y') + u" abc more"_s << int(noteRowLength) << QStringList{u"C+Bksp"_s}
-        << QString(1020, u'y') + u"  more"_s;
+        << QString(noteRowLength - 4, u'y') + u" abc more"_s << int(noteRowLength)
+        << QStringList{u"C+Bksp"_s} << QString(noteRowLength - 4, u'y') + u"  more"_s;
     QTest::newRow("Ctrl+Delete at a row boundary of a long line")
-        << QString(1023, u'y') + u" abc def"_s << int(noteRowLength) << QStringList{u"C+Del"_s}
-        << QString(1023, u'y') + u" def"_s;
+        << QString(noteRowLength - 1, u'y') + u" abc def"_s << int(noteRowLength)
+        << QStringList{u"C+Del"_s} << QString(noteRowLength - 1, u'y') + u" def"_s;
     QTest::newRow("Backspace at a row boundary of a long line")
-        << QString(1024, u'y') + u"z"_s << int(noteRowLength) << QStringList{u"Bksp"_s}
-        << QString(1023, u'y') + u"z"_s;
+        << QString(noteRowLength, u'y') + u"z"_s << int(noteRowLength) << QStringList{u"Bksp"_s}
+        << QString(noteRowLength - 1, u'y') + u"z"_s;
 }
 
 void tst_NoteView::faultsOfTheOldBox()
@@ -588,7 +619,8 @@ void tst_NoteView::longLinesScrollSideways()
     view.resize(300, 200);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.setText(QString(900, u'm') + u"\r\nshort"_s);
+    // Shorter than a row, wider than the view.
+    view.setText(QString(noteRowLength - 10, u'm') + u"\r\nshort"_s);
     QVERIFY(!view.grab().isNull());
     QApplication::processEvents();
     QVERIFY(view.horizontalScrollBar()->maximum() > 0);

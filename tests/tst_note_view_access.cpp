@@ -1,3 +1,4 @@
+#include "platform/note/note_rows.h"
 #include "platform/note/note_view.h"
 
 #include <QAccessible>
@@ -181,7 +182,7 @@ void tst_NoteViewAccess::offsetsOnALongLine()
 
     int start = -1;
     int end = -1;
-    // Offsets past the view's rows of 1024 characters still lie on the document's first line.
+    // Offsets past the view's rows still lie on the document's first line.
     for (const int offset : {0, 1023, 1024, 3000, int(line.size()) - 1, int(line.size()) + 1}) {
         const QString at = access->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
         QCOMPARE(start, 0);
@@ -214,7 +215,7 @@ void tst_NoteViewAccess::offsetsOnALongLine()
     QTest::keyClick(&view, Qt::Key_Right);
     QCOMPARE(access->cursorPosition(), 2051);
     QTest::keyClick(&view, Qt::Key_End);
-    QCOMPARE(access->cursorPosition(), 3072);
+    QCOMPARE(access->cursorPosition(), (2051 / noteRowLength + 1) * noteRowLength);
     QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(access->cursorPosition(), text.size());
 

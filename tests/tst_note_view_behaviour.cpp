@@ -50,8 +50,8 @@ void load(NoteView &view, const QString &text)
     setNoteViewText(view, text, wait);
 }
 
-// Where a column of a row is in the view's text. The view's rows are the old box's blocks: one
-// per line, and one per 1024 characters of a longer line.
+// Where a column of a row is in the view's text. The view's rows: one per line, and one per
+// row's length of a longer line.
 qsizetype position(const NoteView &view, int row, int column)
 {
     const TextBuffer buffer(view.text());

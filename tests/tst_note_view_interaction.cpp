@@ -46,6 +46,8 @@ private slots:
     void dropFromOutsideCopies();
     void pressOnTheSelectionStartsADrag();
     void draggingPastAnEdgeScrollsOn();
+    void dragHeldNearAnEdgeScrolls_data();
+    void dragHeldNearAnEdgeScrolls();
     void contextMenuAsAPlainTextBox_data();
     void contextMenuAsAPlainTextBox();
     void contextMenuActsOnTheView();
@@ -184,6 +186,88 @@ void tst_NoteViewInteraction::draggingPastAnEdgeScrollsOn()
                         QPoint(start.x(), view.viewport()->height() + 10));
     QCOMPARE(view.anchorPosition(), 0);
     QVERIFY(view.cursorPosition() >= 6 * (8 + 10));
+}
+
+void tst_NoteViewInteraction::dragHeldNearAnEdgeScrolls_data()
+{
+    QTest::addColumn<QString>("edge");
+    QTest::addColumn<bool>("own");
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("from outside, held near the bottom, dropped") << u"bottom"_s << false << true;
+    QTest::newRow("the view's own selection, held near the bottom, dropped")
+        << u"bottom"_s << true << true;
+    QTest::newRow("from outside, held near the top, leaving") << u"top"_s << false << false;
+    QTest::newRow("from outside, held near the right of a long line, dropped")
+        << u"right"_s << false << true;
+    QTest::newRow("from outside, held near the left of a long line, leaving")
+        << u"left"_s << false << false;
+}
+
+// A drag held near an edge scrolls the view on, as in a plain text box, so that a drop reaches
+// text that was off screen; it stops when the drag leaves or drops.
+void tst_NoteViewInteraction::dragHeldNearAnEdgeScrolls()
+{
+    QFETCH(QString, edge);
+    QFETCH(bool, own);
+    QFETCH(bool, dropped);
+    const bool across = edge == u"left" || edge == u"right";
+    const QString moved = u"moved"_s;
+    const QString document = across ? u"abcdefghij"_s.repeated(60) + u"\r\nnext"_s
+                                    : moved + u"\r\n"_s + u"line\r\n"_s.repeated(300);
+    NoteView view;
+    showView(view);
+    view.setText(document);
+    view.setSelection(0, moved.size());
+    QScrollBar *bar = across ? view.horizontalScrollBar() : view.verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    if (edge == u"top" || edge == u"left")
+        bar->setValue(bar->maximum());
+    const int start = bar->value();
+    const int otherStart =
+        across ? view.verticalScrollBar()->value() : view.horizontalScrollBar()->value();
+    const QRect area = view.viewport()->rect();
+    const int rowMiddle = view.cursorRect(0).center().y();
+    const QPoint point = edge == u"bottom"  ? QPoint(30, area.bottom() - 4)
+                         : edge == u"top"   ? QPoint(30, area.top() + 4)
+                         : edge == u"right" ? QPoint(area.right() - 4, rowMiddle)
+                                            : QPoint(area.left() + 4, rowMiddle);
+    QMimeData outside;
+    outside.setText(u"DROP"_s);
+    const std::unique_ptr<QMimeData> ours(view.createMimeDataFromSelection());
+    const QMimeData *data = own ? ours.get() : &outside;
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(point, actions, data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(view.viewport(), &enter);
+    QDragMoveEvent move(point, actions, data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(view.viewport(), &move);
+    const int steps = across ? 3 * bar->singleStep() : 3;
+    QTRY_VERIFY(std::abs(bar->value() - start) >= steps);
+    if (dropped) {
+        QDropEvent drop(point, actions, data, Qt::LeftButton, {});
+        drop.setDropAction(own ? Qt::MoveAction : Qt::CopyAction);
+        QCoreApplication::sendEvent(view.viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+    } else {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(view.viewport(), &leave);
+    }
+    // Several ticks of the scrolling, had it gone on.
+    const int stopped = bar->value();
+    QTest::qWait(400);
+    QCOMPARE(bar->value(), stopped);
+    if (!dropped) {
+        QCOMPARE(view.text(), document);
+        return;
+    }
+    // Where the drop went in the document, shown with the view as the drag found it: off screen.
+    const qsizetype at = view.text().indexOf(own ? moved : u"DROP"_s, own ? 1 : 0);
+    QVERIFY(at > 0);
+    const qsizetype place = own ? at + moved.size() : at;
+    view.undo();
+    QCOMPARE(view.text(), document);
+    bar->setValue(start);
+    (across ? view.verticalScrollBar() : view.horizontalScrollBar())->setValue(otherStart);
+    QVERIFY(!area.contains(view.cursorRect(place).center()));
 }
 
 namespace {
@@ -358,19 +442,30 @@ void tst_NoteViewInteraction::failedAllocationChangesNothing_data()
     QTest::addColumn<QString>("document");
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("refused");
     const QString lines = u"ab\r\nc\n"_s.repeated(200000);
+    const int large = 512 * 1024;
     // A fresh buffer has no room to spare: the first key has to grow it.
-    QTest::newRow("typing when the buffer cannot grow") << lines << QStringList() << u"type"_s;
+    QTest::newRow("typing when the buffer cannot grow")
+        << lines << QStringList() << u"type"_s << large;
     QTest::newRow("deleting most when the history cannot keep the text")
-        << lines << QStringList{u"type"_s, u"most"_s} << u"delete"_s;
+        << lines << QStringList{u"type"_s, u"most"_s} << u"delete"_s << large;
     QTest::newRow("pasting a text the history cannot copy")
-        << lines << QStringList{u"type"_s} << u"paste"_s;
+        << lines << QStringList{u"type"_s} << u"paste"_s << large;
     QTest::newRow("pasting over all when the new buffer cannot be made")
-        << lines << QStringList{u"type"_s, u"all"_s} << u"paste"_s;
+        << lines << QStringList{u"type"_s, u"all"_s} << u"paste"_s << large;
     QTest::newRow("undo of deleting most when the line index cannot grow")
-        << lines << QStringList{u"type"_s, u"most"_s, u"delete"_s} << u"undo"_s;
+        << lines << QStringList{u"type"_s, u"most"_s, u"delete"_s} << u"undo"_s << large;
     QTest::newRow("redo of a paste when the line index cannot grow")
-        << lines << QStringList{u"type"_s, u"paste"_s, u"undo"_s} << u"redo"_s;
+        << lines << QStringList{u"type"_s, u"paste"_s, u"undo"_s} << u"redo"_s << large;
+    // 256 long lines fill the list of long lines, more than 4 KiB, to its capacity; the last
+    // line, one short of a row, becomes long with a key, and the list has to grow, which is
+    // refused.
+    const QString longLines = u"ab"_s +
+                              (u"\r\n"_s + QString(noteRowLength + 1, u'b')).repeated(256) +
+                              u"\r\n"_s + QString(noteRowLength, u'a');
+    QTest::newRow("typing a line long when the rows cannot grow")
+        << longLines << QStringList{u"type"_s, u"end"_s} << u"type"_s << 4 * 1024 + 1;
 }
 
 void tst_NoteViewInteraction::failedAllocationChangesNothing()
@@ -381,6 +476,7 @@ void tst_NoteViewInteraction::failedAllocationChangesNothing()
     QFETCH(QString, document);
     QFETCH(QStringList, before);
     QFETCH(QString, action);
+    QFETCH(int, refused);
     QGuiApplication::clipboard()->setText(u"pasted\r\n"_s.repeated(100000));
     NoteView view;
     view.setText(document);
@@ -388,6 +484,8 @@ void tst_NoteViewInteraction::failedAllocationChangesNothing()
     const auto act = [&view](const QString &step) {
         if (step == u"type")
             QTest::keyClick(&view, Qt::Key_X);
+        else if (step == u"end")
+            QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
         else if (step == u"all")
             view.selectAll();
         else if (step == u"most")
@@ -409,10 +507,12 @@ void tst_NoteViewInteraction::failedAllocationChangesNothing()
     const bool undo = view.isUndoAvailable();
     const bool redo = view.isRedoAvailable();
     const quint64 edits = view.editCount();
-    refusedFrom = 512 * 1024;
+    const qsizetype rows = view.rowCount();
+    refusedFrom = refused;
     act(action);
     refusedFrom = std::numeric_limits<std::size_t>::max();
     QCOMPARE(view.editCount(), edits);
+    QCOMPARE(view.rowCount(), rows);
     QCOMPARE(view.text(), text);
     QCOMPARE(view.cursorPosition(), cursor);
     QCOMPARE(view.anchorPosition(), anchor);

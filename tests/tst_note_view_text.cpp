@@ -1,5 +1,6 @@
 #include "fetch_fakes.h"
 #include "platform/base/failure.h"
+#include "platform/note/note_rows.h"
 #include "platform/note/note_view.h"
 #include "platform/note/note_view_text.h"
 #include "platform/wait/background_wait.h"
@@ -47,7 +48,7 @@ void tst_NoteViewText::cancellingAsTheProgressShowsKeepsTheText()
     QVERIFY_THROWS_EXCEPTION(Cancelled, setNoteViewText(view, u"a line\n"_s, wait));
     QVERIFY(user.acted());
     QCOMPARE(view.text(), kept);
-    QCOMPARE(view.rowCount(), 5);
+    QCOMPARE(view.rowCount(), 2 + (3000 + noteRowLength - 1) / noteRowLength);
     QCOMPARE(view.anchorPosition(), 2);
     QCOMPARE(view.cursorPosition(), 4);
 

@@ -23,9 +23,17 @@ void NoteRows::reset(const TextBuffer &text)
     m_longLines.clear();
     m_lineCount = text.lineCount();
     findLongLines(text, 0, m_lineCount - 1, m_longLines);
-    m_extraRows = 0;
-    for (const LongLine &line : m_longLines)
-        m_extraRows += line.extraRows;
+    countExtraRowsFrom(0);
+}
+
+void NoteRows::countExtraRowsFrom(std::size_t index)
+{
+    m_extraRows =
+        index > 0 ? m_longLines[index - 1].extraBefore + m_longLines[index - 1].extraRows : 0;
+    for (auto line = m_longLines.begin() + qsizetype(index); line != m_longLines.end(); ++line) {
+        line->extraBefore = m_extraRows;
+        m_extraRows += line->extraRows;
+    }
 }
 
 void NoteRows::findLongLines(const TextBuffer &text, qsizetype first, qsizetype last,
@@ -40,8 +48,21 @@ void NoteRows::findLongLines(const TextBuffer &text, qsizetype first, qsizetype 
             continue;
         const qsizetype length = text.lineEnd(line) - start;
         if (length > noteRowLength)
-            into.push_back({line, (length - 1) / noteRowLength});
+            into.push_back({line, (length - 1) / noteRowLength, 0});
     }
+}
+
+void NoteRows::reserve(const TextBuffer &text, qsizetype first, qsizetype oldLast,
+                       qsizetype inserted)
+{
+    // Each long line found after the edit holds more than a row of the lines' units.
+    const qsizetype end =
+        oldLast + 1 < text.lineCount() ? text.lineStart(oldLast + 1) : text.size();
+    const qsizetype most = (end - text.lineStart(first) + inserted) / (noteRowLength + 1);
+    const std::size_t needed = m_longLines.size() + std::size_t(most);
+    // Grown by half again at least, so that a key that makes a long line seldom copies them all.
+    if (needed > m_longLines.capacity())
+        m_longLines.reserve(std::max(needed, m_longLines.capacity() * 3 / 2));
 }
 
 void NoteRows::update(const TextBuffer &text, qsizetype first, qsizetype oldLast, qsizetype newLast)
@@ -50,36 +71,36 @@ void NoteRows::update(const TextBuffer &text, qsizetype first, qsizetype oldLast
         std::lower_bound(m_longLines.begin(), m_longLines.end(), first,
                          [](const LongLine &l, qsizetype wanted) { return l.line < wanted; });
     auto to = from;
-    while (to != m_longLines.end() && to->line <= oldLast) {
-        m_extraRows -= to->extraRows;
+    while (to != m_longLines.end() && to->line <= oldLast)
         ++to;
-    }
     for (auto later = to; later != m_longLines.end(); ++later)
         later->line += newLast - oldLast;
-    std::vector<LongLine> found;
-    findLongLines(text, first, newLast, found);
-    for (const LongLine &line : found)
-        m_extraRows += line.extraRows;
-    const auto at = m_longLines.erase(from, to);
-    m_longLines.insert(at, found.begin(), found.end());
+    const auto at = m_longLines.erase(from, to) - m_longLines.begin();
+    // Found at the end, in the room reserve() took, and turned into place.
+    const qsizetype kept = qsizetype(m_longLines.size());
+    findLongLines(text, first, newLast, m_longLines);
+    std::rotate(m_longLines.begin() + at, m_longLines.begin() + kept, m_longLines.end());
+    countExtraRowsFrom(std::size_t(at));
     m_lineCount = text.lineCount();
 }
 
 NoteRows::Row NoteRows::row(const TextBuffer &text, qsizetype row) const
 {
-    qsizetype extraBefore = 0;
+    // The last long line that starts at or before the row.
+    const auto after = std::upper_bound(
+        m_longLines.begin(), m_longLines.end(), row,
+        [](qsizetype wanted, const LongLine &l) { return wanted < l.line + l.extraBefore; });
     qsizetype line = row;
     qsizetype index = 0;
-    for (const LongLine &longLine : m_longLines) {
-        if (longLine.line + extraBefore > row)
-            break;
-        if (row <= longLine.line + extraBefore + longLine.extraRows) {
+    if (after != m_longLines.begin()) {
+        const LongLine &longLine = *(after - 1);
+        const qsizetype firstRow = longLine.line + longLine.extraBefore;
+        if (row <= firstRow + longLine.extraRows) {
             line = longLine.line;
-            index = row - longLine.line - extraBefore;
-            break;
+            index = row - firstRow;
+        } else {
+            line = row - longLine.extraBefore - longLine.extraRows;
         }
-        extraBefore += longLine.extraRows;
-        line = row - extraBefore;
     }
     const qsizetype lineStart = text.lineStart(line);
     const qsizetype lineEnd = text.lineEnd(line);
@@ -90,13 +111,10 @@ NoteRows::Row NoteRows::row(const TextBuffer &text, qsizetype row) const
 
 qsizetype NoteRows::firstRowOf(qsizetype line) const
 {
-    qsizetype row = line;
-    for (const LongLine &longLine : m_longLines) {
-        if (longLine.line >= line)
-            break;
-        row += longLine.extraRows;
-    }
-    return row;
+    const auto longLine =
+        std::lower_bound(m_longLines.begin(), m_longLines.end(), line,
+                         [](const LongLine &l, qsizetype wanted) { return l.line < wanted; });
+    return line + (longLine == m_longLines.end() ? m_extraRows : longLine->extraBefore);
 }
 
 qsizetype NoteRows::rowOf(const TextBuffer &text, qsizetype pos) const

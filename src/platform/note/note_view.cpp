@@ -15,8 +15,11 @@ namespace {
 // A plain text box's default margin around its text and distance between tab stops.
 constexpr int margin = 4;
 constexpr qreal tabStopDistance = 80;
-// Rows laid out and kept; enough for a tall screen and the rows the caret moves through.
+// Rows laid out and kept between paints at most; enough for a tall screen and the rows the caret
+// moves through.
 constexpr std::size_t layoutsKept = 512;
+// Rows kept beyond the screen's edges after a paint, for a scroll or a caret move by a row.
+constexpr qsizetype rowsKeptAround = 4;
 
 } // namespace
 
@@ -132,6 +135,21 @@ QTextLayout &NoteView::rowLayout(qsizetype row) const
 void NoteView::forgetLayouts()
 {
     m_layouts.clear();
+}
+
+// A layout holds far more than its row's text; once painted, only the rows on screen, a few
+// around them and the caret's are worth their memory.
+void NoteView::forgetHiddenLayouts()
+{
+    const qsizetype first = firstVisibleRow() - rowsKeptAround;
+    const qsizetype last = firstVisibleRow() + visibleRows() + rowsKeptAround;
+    const qsizetype caret = caretRow();
+    for (auto kept = m_layouts.begin(); kept != m_layouts.end();) {
+        if ((kept->first < first || kept->first > last) && kept->first != caret)
+            kept = m_layouts.erase(kept);
+        else
+            ++kept;
+    }
 }
 
 int NoteView::rowHeight() const
@@ -256,6 +274,7 @@ void NoteView::paintEvent(QPaintEvent *event)
     }
     if (m_dropCaret >= 0)
         painter.fillRect(cursorRect(m_dropCaret).adjusted(0, 0, 1, 0), colours.text());
+    forgetHiddenLayouts();
     if (horizontalScrollBar()->maximum() < m_widestRow - viewport()->width())
         QMetaObject::invokeMethod(this, &NoteView::updateScrollBars, Qt::QueuedConnection);
 }
@@ -268,6 +287,8 @@ void NoteView::resizeEvent(QResizeEvent *event)
 
 void NoteView::scrollContentsBy(int, int)
 {
+    // Before the paint lays out the rows scrolled to, so that two screens' layouts never meet.
+    forgetHiddenLayouts();
     viewport()->update();
 }
 

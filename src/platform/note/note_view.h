@@ -103,6 +103,7 @@ private:
     // Layout of rows (note_view.cpp).
     QTextLayout &rowLayout(qsizetype row) const;
     void forgetLayouts();
+    void forgetHiddenLayouts();
     int rowHeight() const;
     int firstVisibleRow() const;
     int visibleRows() const;

@@ -9,6 +9,19 @@
 
 #include <algorithm>
 
+namespace {
+
+// A drag held over the view scrolls it while it stays this near an edge, as in a plain text
+// box: the part of the viewport where it does not.
+QRect awayFromEdges(QRect area)
+{
+    const int across = std::min(area.width() / 3, 20);
+    const int down = std::min(area.height() / 3, 20);
+    return area.adjusted(across, down, -across, -down);
+}
+
+} // namespace
+
 // A press on a selected character may start a drag of the selection, as in a plain text box;
 // until the mouse moves far enough, the selection stays.
 bool NoteView::pressOnSelection(QMouseEvent *event)
@@ -85,11 +98,17 @@ void NoteView::dragMoveEvent(QDragMoveEvent *event)
         return;
     }
     event->acceptProposedAction();
-    showDropCaret(event->position().toPoint());
+    m_mousePoint = event->position().toPoint();
+    showDropCaret(m_mousePoint);
+    if (awayFromEdges(viewport()->rect()).contains(m_mousePoint))
+        m_autoScroll.stop();
+    else if (!m_autoScroll.isActive())
+        m_autoScroll.start(100, this);
 }
 
 void NoteView::dragLeaveEvent(QDragLeaveEvent *)
 {
+    m_autoScroll.stop();
     showDropCaret({-1, -1});
 }
 
@@ -98,6 +117,7 @@ void NoteView::dragLeaveEvent(QDragLeaveEvent *)
 // places; dropped onto itself, it stays.
 void NoteView::dropEvent(QDropEvent *event)
 {
+    m_autoScroll.stop();
     showDropCaret({-1, -1});
     const QMimeData *dropped = event->mimeData();
     const auto *ours = qobject_cast<const NoteSelectionMime *>(dropped);
@@ -138,14 +158,16 @@ void NoteView::dropEvent(QDropEvent *event)
         event->setDropAction(Qt::MoveAction);
 }
 
-// While the mouse is held outside, the selection follows it a row or a step a tick.
+// While the mouse is held outside, the selection follows it a row or a step a tick; while a
+// drag is held near an edge (it shows a drop caret), the drop caret does.
 void NoteView::autoScroll()
 {
-    if (!m_dragging) {
+    const bool dropping = m_dropCaret >= 0;
+    if (!m_dragging && !dropping) {
         m_autoScroll.stop();
         return;
     }
-    const QRect area = viewport()->rect();
+    const QRect area = dropping ? awayFromEdges(viewport()->rect()) : viewport()->rect();
     QScrollBar *vertical = verticalScrollBar();
     QScrollBar *horizontal = horizontalScrollBar();
     if (m_mousePoint.y() < area.top())
@@ -156,5 +178,8 @@ void NoteView::autoScroll()
         horizontal->setValue(horizontal->value() - horizontal->singleStep());
     else if (m_mousePoint.x() > area.right())
         horizontal->setValue(horizontal->value() + horizontal->singleStep());
-    followMouse(m_mousePoint);
+    if (dropping)
+        showDropCaret(m_mousePoint);
+    else
+        followMouse(m_mousePoint);
 }

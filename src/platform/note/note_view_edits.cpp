@@ -45,6 +45,7 @@ void NoteView::applyStep(qsizetype pos, qsizetype removeCount, QStringView inser
     const qsizetype oldLast = m_buffer.lineOf(pos + removeCount);
     const qsizetype oldCount = m_buffer.lineCount();
     const QString removed = QAccessible::isActive() ? m_buffer.text(pos, removeCount) : QString();
+    m_rows.reserve(m_buffer, first, oldLast, insert.size());
     // Inserting first, the only step that takes much memory, leaves the text whole if it fails.
     m_buffer.insert(pos + removeCount, insert);
     m_buffer.remove(pos, removeCount);
