@@ -169,7 +169,7 @@ void tst_WindowLayout::partSettings()
     auto *note = qobject_cast<NoteView *>(part(u"txtNote"_s));
     QVERIFY(note);
     // No wrapping: a line wider than the box stays one row and runs on past its right edge.
-    const QString line(400, u'w');
+    const QString line(200, u'w');
     note->setText(line);
     QCOMPARE(note->rowCount(), 1);
     QVERIFY(note->cursorRect(line.size()).left() > note->viewport()->width());
