@@ -345,14 +345,20 @@ void runNoteView(int reps)
                     at("shown_ms"), at("floor_shown_ms"), shownRatio, ok(shownRatio <= shownTarget),
                     at("stall_ms"), ok(at("stall_ms") <= stallTarget), at("memory"),
                     ok(at("memory") <= viewMemoryTarget));
-        std::printf("    a key typed until painted, median / worst ms:");
-        for (const char *place : {"start", "middle", "end", "after_paste"}) {
+        std::printf(
+            "    a key typed until painted, median / worst ms (paused: the first key 150 ms "
+            "after the caret moved):");
+        for (const char *place : {"start", "middle", "end", "paused_start", "paused_middle",
+                                  "paused_end", "after_paste"}) {
             const QByteArray key = place;
             const double keyMedian = at(key + "_median_ms");
             const double keyWorst = at(key + "_worst_ms");
             std::printf(" %s %.2f / %.2f %s;", place, keyMedian, keyWorst,
                         ok(keyMedian <= keyMedianTarget && keyWorst <= keyWorstTarget));
         }
+        std::printf("\n    longest GUI stall in the pause before the first key, ms:");
+        for (const char *place : {"paused_start", "paused_middle", "paused_end"})
+            std::printf(" %s %.1f;", place, at(QByteArray(place) + "_pause_stall_ms"));
         std::printf("\n    GUI held, ms: paste a 5 MB line %.1f; select all %.1f %s; copy %.1f %s; "
                     "save's read %.1f %s; whole save's longest stall %.1f %s (save %.1f); "
                     "delete all %.1f; undo it %.1f %s\n",
