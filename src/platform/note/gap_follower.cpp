@@ -24,7 +24,8 @@ GapFollower::GapFollower(TextBuffer &buffer, std::function<qsizetype()> target)
 
 void GapFollower::follow()
 {
-    if (!m_timer.isActive()) {
+    // A wait for a reader to let the text go ends too: the change may have been that.
+    if (!m_timer.isActive() || m_waiting) {
         m_waiting = false;
         m_timer.start(0, this);
     }
