@@ -12,6 +12,8 @@ class TextBuffer;
 // itself; a key that comes first moves the rest at once. A text still shared, a save reading
 // it, is left alone until it is let go: any change would copy it whole.
 class GapFollower : public QObject {
+    Q_OBJECT
+
 public:
     GapFollower(TextBuffer &buffer, std::function<qsizetype()> target);
 

@@ -92,7 +92,8 @@ public:
     }
 
     // Whether another container shares the storage, so that any change would copy it whole; only
-    // for storage that can be shared. Static data (a literal) waits for nobody to let it go.
+    // for storage that can be shared. Static data (a literal) has no reader to wait for; the
+    // first change copies it anyway.
     bool isShared() const { return !m_store.isDetached() && m_store.capacity() > 0; }
 
     // Whether an insert at pos finds the gap there with room.
