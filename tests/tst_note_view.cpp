@@ -484,7 +484,7 @@ void tst_NoteView::exactWhileTheGapFollowsTheCaret_data()
     QTest::addColumn<QString>("step");
     QTest::addColumn<bool>("saving");
 
-    // The document below is 10 units a period, 3 lines of it; -1 is its end.
+    // The document below repeats 10 units that hold 3 line ends; -1 is its end.
     const qsizetype middle = 1250000;
     QTest::newRow("letter at the start") << QList<qsizetype>{0} << u"t:x"_s << false;
     QTest::newRow("Enter in the middle") << QList<qsizetype>{middle} << u"Enter"_s << false;
