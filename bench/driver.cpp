@@ -345,8 +345,11 @@ void runNoteView(int reps)
                     at("shown_ms"), at("floor_shown_ms"), shownRatio, ok(shownRatio <= shownTarget),
                     at("stall_ms"), ok(at("stall_ms") <= stallTarget), at("memory"),
                     ok(at("memory") <= viewMemoryTarget), at("memory_above_bare"));
-        std::printf("    a key typed until painted, median / worst ms:");
-        for (const char *place : {"start", "middle", "end", "after_paste"}) {
+        std::printf(
+            "    a key typed until painted, median / worst ms (paused: the first key 150 ms "
+            "after the caret moved):");
+        for (const char *place : {"start", "middle", "end", "paused_start", "paused_middle",
+                                  "paused_end", "after_paste"}) {
             const QByteArray key = place;
             const double keyMedian = at(key + "_median_ms");
             const double keyWorst = at(key + "_worst_ms");
@@ -357,6 +360,9 @@ void runNoteView(int reps)
                     "memory after ten pages %.3f x the text %s",
                     at("page_median_ms"), at("page_worst_ms"), at("memory_after_pages"),
                     ok(at("memory_after_pages") <= viewMemoryTarget));
+        std::printf("\n    longest GUI stall in the pause before the first key, ms:");
+        for (const char *place : {"paused_start", "paused_middle", "paused_end"})
+            std::printf(" %s %.1f;", place, at(QByteArray(place) + "_pause_stall_ms"));
         std::printf("\n    GUI held, ms: paste a 5 MB line %.1f; select all %.1f %s; copy %.1f %s; "
                     "save's read %.1f %s; whole save's longest stall %.1f %s (save %.1f); "
                     "delete all %.1f; undo it %.1f %s\n",

@@ -101,24 +101,6 @@ void postKey(QWidget &target, Qt::Key key, const QString &text = {})
                                 new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
 }
 
-// Types keysPerPlace keys at pos and prints their median and worst time until painted.
-bool timeKeys(NoteView &view, const QByteArray &name, qsizetype pos)
-{
-    if (msUntilPainted(*view.viewport(), [&] { view.setSelection(pos, pos); }) < 0)
-        return false;
-    std::vector<double> ms;
-    for (int key = 0; key < keysPerPlace; ++key) {
-        ms.push_back(msUntilPainted(*view.viewport(),
-                                    [&] { postKey(view, Qt::Key_X, QStringLiteral("x")); }));
-        if (ms.back() < 0)
-            return false;
-    }
-    std::sort(ms.begin(), ms.end());
-    std::printf("%s_median_ms=%.3f\n%s_worst_ms=%.3f\n", name.constData(),
-                (ms[keysPerPlace / 2 - 1] + ms[keysPerPlace / 2]) / 2, name.constData(), ms.back());
-    return true;
-}
-
 // The longest stretch in which a 1 ms timer on the GUI thread could not tick, from its making.
 class StallWatch {
 public:
@@ -165,6 +147,33 @@ bool timePages(NoteView &view)
     std::sort(ms.begin(), ms.end());
     std::printf("page_median_ms=%.3f\npage_worst_ms=%.3f\n",
                 (ms[(ms.size() - 1) / 2] + ms[ms.size() / 2]) / 2, ms.back());
+    return true;
+}
+
+// Types keysPerPlace keys at pos and prints their median and worst time until painted. The
+// first key comes at once after the caret's paint, or after a pause as a person's key would.
+bool timeKeys(NoteView &view, const QByteArray &name, qsizetype pos, int pauseMs = 0)
+{
+    if (msUntilPainted(*view.viewport(), [&] { view.setSelection(pos, pos); }) < 0)
+        return false;
+    if (pauseMs > 0) {
+        // The gaps follow the caret meanwhile, a slice per turn; the longest turn is printed.
+        const StallWatch watch;
+        QEventLoop pause;
+        QTimer::singleShot(pauseMs, &pause, &QEventLoop::quit);
+        pause.exec();
+        std::printf("%s_pause_stall_ms=%.3f\n", name.constData(), watch.stall());
+    }
+    std::vector<double> ms;
+    for (int key = 0; key < keysPerPlace; ++key) {
+        ms.push_back(msUntilPainted(*view.viewport(),
+                                    [&] { postKey(view, Qt::Key_X, QStringLiteral("x")); }));
+        if (ms.back() < 0)
+            return false;
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("%s_median_ms=%.3f\n%s_worst_ms=%.3f\n", name.constData(),
+                (ms[keysPerPlace / 2 - 1] + ms[keysPerPlace / 2]) / 2, name.constData(), ms.back());
     return true;
 }
 
@@ -234,6 +243,11 @@ int timeNoteView(int &argc, char **argv)
 
     for (const auto &[place, share] : {std::pair{"start", 0}, {"middle", 1}, {"end", 2}})
         if (!timeKeys(view, place, view.size() * share / 2))
+            return 1;
+    // Again from the end, each place's first key 150 ms after the caret moved there.
+    for (const auto &[place, share] :
+         {std::pair{"paused_start", 0}, {"paused_middle", 1}, {"paused_end", 2}})
+        if (!timeKeys(view, place, view.size() * share / 2, 150))
             return 1;
     if (!timePages(view))
         return 1;

@@ -8,7 +8,8 @@
 // Loads the document as the window does, off the GUI thread with the wait, and prints the time
 // to the first paint, the longest GUI stall meanwhile, the peak resident memory against the
 // text's UTF-16 size (the idle window aside), a key typed at the start, middle and end until
-// painted (median and worst), and the GUI hold of a 5 MB line pasted and a key typed after it,
+// painted (median and worst), first at once after the caret's paint, then again 150 ms after
+// the caret moved, and the GUI hold of a 5 MB line pasted and a key typed after it,
 // select-all, copy, reading the text for a save (and the whole save's longest GUI stall), and
 // deleting everything then undoing it.
 int timeNoteView(int &argc, char **argv);

@@ -9,13 +9,15 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 // The note view: the same key and mouse scripts as a plain text box,
-// its text exact after random edits over every kind of line end, and the faults of the old box.
+// its text exact after random edits over every kind of line end (with turns of the event loop,
+// in which the buffer's gaps follow the caret, between them), and the faults of the old box.
 class tst_NoteView : public QObject {
     Q_OBJECT
 
@@ -24,6 +26,8 @@ private slots:
     void sameAsAPlainTextBox();
     void exactAfterRandomEdits_data();
     void exactAfterRandomEdits();
+    void exactWhileTheGapFollowsTheCaret_data();
+    void exactWhileTheGapFollowsTheCaret();
     void faultsOfTheOldBox_data();
     void faultsOfTheOldBox();
     void placesCharactersAsAPlainTextBox_data();
@@ -361,6 +365,10 @@ void tst_NoteView::exactAfterRandomEdits()
 {
     QFETCH(quint32, seed);
     QRandomGenerator random(seed);
+    // Turns of the event loop and a save's share held across steps draw from numbers of their
+    // own, so that the script is the same with or without them.
+    QRandomGenerator pauses(seed + 1000);
+    std::optional<std::pair<QString, Model>> saved;
     QClipboard *clipboard = QGuiApplication::clipboard();
     NoteView view;
     view.resize(300, 200);
@@ -374,6 +382,12 @@ void tst_NoteView::exactAfterRandomEdits()
     static const char *const moves[] = {"R",   "L",   "U",    "D",    "Home",   "End",
                                         "C+R", "C+L", "PgUp", "PgDn", "C+Home", "C+End"};
     for (int step = 0; step < 300; ++step) {
+        if (pauses.bounded(8) == 0)
+            saved.emplace(view.text(), model);
+        else if (pauses.bounded(4) == 0)
+            saved.reset();
+        for (int turn = pauses.bounded(3); turn > 0; --turn)
+            QCoreApplication::processEvents();
         const qsizetype from = std::min(view.cursorPosition(), view.anchorPosition());
         const qsizetype to = std::max(view.cursorPosition(), view.anchorPosition());
         const qsizetype caret = view.cursorPosition();
@@ -489,7 +503,66 @@ void tst_NoteView::exactAfterRandomEdits()
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(
                 u"step %1 (%2) left rows unlike a fresh view's"_s.arg(step).arg(action)));
+        if (saved)
+            QVERIFY2(saved->first == textOf(saved->second),
+                     qPrintable(u"step %1 (%2) changed a saved text"_s.arg(step).arg(action)));
     }
+}
+
+void tst_NoteView::exactWhileTheGapFollowsTheCaret_data()
+{
+    QTest::addColumn<QList<qsizetype>>("places");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("saving");
+
+    // The document below repeats 10 units that hold 3 line ends; -1 is its end.
+    const qsizetype middle = 1250000;
+    QTest::newRow("letter at the start") << QList<qsizetype>{0} << u"t:x"_s << false;
+    QTest::newRow("Enter in the middle") << QList<qsizetype>{middle} << u"Enter"_s << false;
+    QTest::newRow("Backspace over CR LF in the middle")
+        << QList<qsizetype>{middle + 4} << u"Bksp"_s << false;
+    QTest::newRow("Backspace at the end") << QList<qsizetype>{-1} << u"Bksp"_s << false;
+    QTest::newRow("caret moved on before the gap arrived")
+        << QList<qsizetype>{0, middle + 7, -1, middle + 4} << u"Enter"_s << false;
+    QTest::newRow("letter at the start while a save reads the text")
+        << QList<qsizetype>{0} << u"t:x"_s << true;
+}
+
+// On a document larger than a turn's slice, so that keys find the gaps on their way.
+void tst_NoteView::exactWhileTheGapFollowsTheCaret()
+{
+    QFETCH(QList<qsizetype>, places);
+    QFETCH(QString, step);
+    QFETCH(bool, saving);
+
+    const QString document = u"ab\r\ncd\nef\r"_s.repeated(250000);
+    NoteView view;
+    view.resize(300, 200);
+    // A copy of its own, which nothing else shares.
+    view.setText(QStringView(document).toString());
+    const QString saved = saving ? view.text() : QString();
+    qsizetype caret = 0;
+    for (const qsizetype place : places) {
+        caret = place < 0 ? document.size() : place;
+        view.setSelection(caret, caret);
+        QCoreApplication::processEvents();
+    }
+    run(boxOf(view), step);
+
+    Model expected = modelOf(document);
+    if (step == u"Enter")
+        expected.insert(caret, u"\r\n");
+    else if (step == u"Bksp")
+        expected.erase(backspaceFrom(expected, caret), caret - backspaceFrom(expected, caret));
+    else
+        expected.insert(caret, modelOf(step.mid(2)));
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::processEvents();
+        QVERIFY(view.text() == textOf(expected));
+    }
+    QCOMPARE(view.rowCount(), 750001 + (step == u"Enter") - (step == u"Bksp"));
+    if (saving)
+        QVERIFY(saved == document);
 }
 
 void tst_NoteView::faultsOfTheOldBox_data()

@@ -10,7 +10,8 @@
 using namespace Qt::StringLiterals;
 
 // The note's text buffer against a plain string and a naive split into lines: single edits that
-// split and join CR LF pairs, and random edit scripts over mixed line ends.
+// split and join CR LF pairs, and random edit scripts over mixed line ends, with the gaps'
+// slices toward the next edit between them.
 class tst_TextBuffer : public QObject {
     Q_OBJECT
 
@@ -24,6 +25,7 @@ private slots:
     void wholeTextIsShared();
     void sharedTextsStayAsTheyWere();
     void failedAllocationKeepsTheText();
+    void gapsMoveInSlicesOnceTheTextIsLetGo();
 };
 
 namespace {
@@ -58,10 +60,11 @@ std::u16string model(const QString &text)
     return std::u16string(text.utf16(), text.utf16() + text.size());
 }
 
-// The first difference between the buffer and the model, or nothing.
+// The first difference between the buffer and the model, or nothing. Reads a copy, which leaves
+// the gaps where they are.
 QString mismatch(const TextBuffer &buffer, const std::u16string &expected)
 {
-    if (model(buffer.text()) != expected)
+    if (model(buffer.text(0, buffer.size())) != expected)
         return u"text"_s;
     const std::vector<Line> lines = splitLines(expected);
     if (buffer.lineCount() != qsizetype(lines.size()))
@@ -249,17 +252,35 @@ void randomEdit(QRandomGenerator &random, TextBuffer &buffer, std::u16string &ex
     }
 }
 
+// A few slices of the gaps' way to a likely next edit, each of a few bytes as the view's are of
+// a few MiB, with the text and lines checked after each; returns the first problem.
+QString randomSlices(QRandomGenerator &random, TextBuffer &buffer, const std::u16string &expected)
+{
+    const qsizetype target = randomPosition(random, expected);
+    for (int slice = random.bounded(4); slice > 0; --slice) {
+        buffer.moveGapsToward(target, random.bounded(8, 200));
+        const QString problem = mismatch(buffer, expected);
+        if (!problem.isEmpty())
+            return u"after a slice toward %1: %2"_s.arg(target).arg(problem);
+    }
+    return {};
+}
+
 } // namespace
 
 void tst_TextBuffer::randomEdits()
 {
     for (quint32 seed = 1; seed <= 200; ++seed) {
         QRandomGenerator random(seed);
+        // The slices draw from their own numbers, so the edits are the same with or without them.
+        QRandomGenerator slices(seed + 1000);
         std::u16string expected = randomText(random, random.bounded(80));
         TextBuffer buffer(QString::fromStdU16String(expected));
         for (int step = 0; step < 60; ++step) {
             randomEdit(random, buffer, expected);
-            const QString problem = mismatch(buffer, expected);
+            QString problem = mismatch(buffer, expected);
+            if (problem.isEmpty())
+                problem = randomSlices(slices, buffer, expected);
             QVERIFY2(problem.isEmpty(),
                      qPrintable(u"seed %1, step %2: %3"_s.arg(seed).arg(step).arg(problem)));
             const qsizetype from = random.bounded(qsizetype(expected.size()) + 1);
@@ -311,11 +332,15 @@ void tst_TextBuffer::sharedTextsStayAsTheyWere()
     for (quint32 seed = 1; seed <= 100; ++seed) {
         QRandomGenerator random(seed);
         std::u16string expected = randomText(random, random.bounded(80));
+        QRandomGenerator slices(seed + 1000);
         TextBuffer buffer(QString::fromStdU16String(expected));
         // Texts handed out along the way, kept alive while the buffer is edited further.
         std::vector<std::pair<QString, std::u16string>> kept;
         for (int step = 0; step < 40; ++step) {
             randomEdit(random, buffer, expected);
+            const QString sliced = randomSlices(slices, buffer, expected);
+            QVERIFY2(sliced.isEmpty(),
+                     qPrintable(u"seed %1, step %2: %3"_s.arg(seed).arg(step).arg(sliced)));
             if (random.bounded(3) == 0)
                 kept.emplace_back(buffer.text(), expected);
             else if (!kept.empty() && random.bounded(4) == 0)
@@ -338,6 +363,37 @@ void tst_TextBuffer::failedAllocationKeepsTheText()
     const QStringView huge(&one, std::numeric_limits<qsizetype>::max() / 4);
     QVERIFY_THROWS_EXCEPTION(std::bad_alloc, buffer.insert(2, huge));
     QCOMPARE(mismatch(buffer, u"a\r\nb"), QString());
+}
+
+void tst_TextBuffer::gapsMoveInSlicesOnceTheTextIsLetGo()
+{
+    // 10000 units in 2000 lines; the gap stands at the end with no room, as after a load.
+    std::u16string expected;
+    for (int line = 0; line < 2000; ++line)
+        expected += u"abc\r\n";
+    TextBuffer buffer(QString::fromStdU16String(expected));
+
+    // A save still reading the whole text: its gap waits rather than copy it; the lines move on.
+    QString saved = buffer.text();
+    for (int slice = 0; slice < 10; ++slice)
+        QVERIFY(!buffer.moveGapsToward(0, 64));
+    QCOMPARE(buffer.text().constData(), saved.constData());
+    QCOMPARE(mismatch(buffer, expected), QString());
+
+    // Let go, the gap goes 32 units a slice: no fewer slices than the text's length over that.
+    saved.clear();
+    int slices = 1;
+    while (!buffer.moveGapsToward(0, 64)) {
+        ++slices;
+        QVERIFY2(slices <= 10000 / 32 + 2, "the gap never arrives");
+    }
+    QVERIFY2(slices >= 10000 / 32, qPrintable(u"arrived in %1 slices"_s.arg(slices)));
+    QVERIFY(buffer.moveGapsToward(0, 64));
+    QCOMPARE(mismatch(buffer, expected), QString());
+
+    buffer.insert(0, u"x\r");
+    expected.insert(0, u"x\r");
+    QCOMPARE(mismatch(buffer, expected), QString());
 }
 
 QTEST_APPLESS_MAIN(tst_TextBuffer)

@@ -10,8 +10,9 @@
 // A gap buffer over a Qt or standard container of trivially copyable values: the values before
 // the gap, unused room, the values after it. Edits move the gap to where they happen, so typing
 // at one place costs nothing per key but the gap's move to that place. The container is the
-// storage, so a text handed over is kept where it is, not copied. The gap grows by a share of
-// the length, at most a fixed amount, so it never holds much memory.
+// storage, so a text handed over is kept where it is, not copied. The gap grows by what an edit
+// needs plus a share of the length, at most a fixed amount, so it never holds much memory and
+// has room left after every growth.
 //
 // Every allocation happens in reserve(), before anything changes: when it throws
 // std::bad_alloc, the values are as they were. Every change reaches the storage through
@@ -40,7 +41,7 @@ public:
         if (count > maxLength - length)
             throw std::bad_alloc();
         const qsizetype growth =
-            std::max({count - m_gap, std::min(length / 32, maxGrowth), minGrowth});
+            count - m_gap + std::max(std::min(length / 32, maxGrowth), minGrowth);
         const qsizetype tail = after();
         const qsizetype newCapacity = capacity() + growth;
         m_store.reserve(newCapacity);
@@ -88,6 +89,30 @@ public:
             m_gap = 0;
         }
         return m_store;
+    }
+
+    // Whether another container shares the storage, so that any change would copy it whole; only
+    // for storage that can be shared. Static data (a literal) has no reader to wait for; the
+    // first change copies it anyway.
+    bool isShared() const { return !m_store.isDetached() && m_store.capacity() > 0; }
+
+    // Whether an insert at pos finds the gap there with room.
+    bool isReadyAt(qsizetype pos) const { return size() == 0 || (m_gap > 0 && m_before == pos); }
+
+    // One slice of the gap's way to pos: moves at most count values and returns whether the gap
+    // stands there. A gap with no room, as a text given or shared leaves it, first goes to the
+    // end, which moves nothing, and grows there, which moves nothing either. The storage must
+    // not be shared; throws std::bad_alloc when there is no memory to grow into.
+    bool moveGapToward(qsizetype pos, qsizetype count)
+    {
+        if (size() == 0)
+            return true;
+        if (m_gap == 0) {
+            m_before = size();
+            reserve(1);
+        }
+        moveGap(m_before + std::clamp(pos - m_before, -count, count));
+        return m_before == pos;
     }
 
     // Adds delta to the values in [from, to).

@@ -22,14 +22,19 @@ public:
     // The last line that starts at or before pos.
     qsizetype lineOf(qsizetype pos) const;
 
-    // Makes room for count more starts; the only call that may throw.
+    // Makes room for count more starts; with moveToward(), the only call that may throw.
     void reserve(qsizetype count) { m_starts.reserve(count); }
     // Moves the starts of the lines after line by delta.
     void shift(qsizetype line, qsizetype delta);
     void insert(qsizetype line, qsizetype start);
     void erase(qsizetype line, qsizetype count);
+    // One slice of the way to an edit on line: moves the gap, and the step if the shift is not
+    // settled, at most budget starts toward it; returns whether both are there.
+    bool moveToward(qsizetype line, qsizetype budget);
 
 private:
+    bool moveStepToward(qsizetype line, qsizetype budget);
+
     GapVector<MappedArray<qsizetype>> m_starts;
     qsizetype m_stepAfter = 0;
     qsizetype m_stepLength = 0;

@@ -37,6 +37,8 @@ NoteView::NoteView(QWidget *parent)
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     m_rows.reset(m_buffer);
+    connect(this, &NoteView::cursorPositionChanged, &m_gapFollower, &GapFollower::follow);
+    connect(this, &NoteView::textChanged, &m_gapFollower, &GapFollower::follow);
 }
 
 NoteView::~NoteView()

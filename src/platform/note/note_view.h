@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/note/edit_history.h"
+#include "platform/note/gap_follower.h"
 #include "platform/note/note_rows.h"
 #include "platform/note/text_buffer.h"
 
@@ -35,7 +36,7 @@ public:
     // Shows a buffer built elsewhere, with its rows, as setText does; returns the replaced one.
     TextBuffer takeText(TextBuffer buffer, NoteRows rows);
     // Shares the buffer's storage: a save reads the whole text without copying it.
-    QString text() const { return m_buffer.text(); }
+    QString text() const;
     qsizetype size() const { return m_buffer.size(); }
 
     qsizetype cursorPosition() const { return m_cursor; }
@@ -183,4 +184,6 @@ private:
     QString m_preedit;
     QList<QTextLayout::FormatRange> m_preeditFormats;
     int m_preeditCursor = 0;
+    // Brings the buffer's gaps to the caret between events.
+    mutable GapFollower m_gapFollower{m_buffer, [this] { return m_cursor; }};
 };

@@ -31,6 +31,13 @@ bool isTypedText(const QKeyEvent *event)
 
 } // namespace
 
+QString NoteView::text() const
+{
+    // The share leaves the gap at the end; it comes back to the caret once the reader is done.
+    m_gapFollower.follow();
+    return m_buffer.text();
+}
+
 // The clipboard's copy is of the text as it was when copied.
 void NoteView::finishCopy()
 {

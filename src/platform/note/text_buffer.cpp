@@ -1,5 +1,6 @@
 #include "platform/note/text_buffer.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -109,6 +110,17 @@ QString TextBuffer::text(qsizetype from, qsizetype count) const
     QString copy(count, Qt::Uninitialized);
     m_text.copy(from, count, copy.data());
     return copy;
+}
+
+bool TextBuffer::moveGapsToward(qsizetype pos, qsizetype bytes)
+{
+    const bool linesThere = m_lines.moveToward(
+        m_lines.lineOf(pos), std::max<qsizetype>(1, bytes / qsizetype(sizeof(qsizetype))));
+    const bool textThere =
+        m_text.isReadyAt(pos) ||
+        (!isShared() &&
+         m_text.moveGapToward(pos, std::max<qsizetype>(1, bytes / qsizetype(sizeof(QChar)))));
+    return linesThere && textThere;
 }
 
 qsizetype TextBuffer::lineEnd(qsizetype line) const

@@ -30,6 +30,15 @@ public:
     QString text() const { return m_text.shared(); }
     void copy(qsizetype from, qsizetype count, QChar *out) const { m_text.copy(from, count, out); }
 
+    // Whether a whole text handed out is still alive, so that the next change copies the text.
+    bool isShared() const { return size() > 0 && m_text.isShared(); }
+    // One slice of the way to an edit at pos, which would otherwise move up to the whole text and
+    // line index itself: moves the text's gap, and the line index's gap and deferred shift, at
+    // most bytes each toward where that edit needs them; returns whether all are there. A shared
+    // text's gap stays where it is. Throws std::bad_alloc when a gap cannot grow, which changes
+    // nothing.
+    bool moveGapsToward(qsizetype pos, qsizetype bytes);
+
     qsizetype lineCount() const { return m_lines.count(); }
     qsizetype lineStart(qsizetype line) const { return m_lines.start(line); }
     // Where the line's text ends, before its break.
