@@ -128,6 +128,10 @@ private:
     bool editKey(QKeyEvent *event);
     void replace(qsizetype from, qsizetype to, QStringView with, EditHistory::Kind kind);
     void replaceSelection(QStringView with, EditHistory::Kind kind);
+    // Undoes (back) or redoes the history's next step.
+    void stepHistory(bool back);
+    // Leaves the caret, with no selection, at the end of an edit's text.
+    void caretAfterEdit(qsizetype end);
     void applyStep(qsizetype pos, qsizetype removeCount, QStringView insert);
     void swapText(TextBuffer &other);
     void finishCopy();

@@ -104,9 +104,14 @@ void NoteView::replace(qsizetype from, qsizetype to, QStringView with, EditHisto
         QApplication::beep();
         return;
     }
+    caretAfterEdit(from + with.size());
+}
+
+void NoteView::caretAfterEdit(qsizetype end)
+{
     // Text that ends in CR before an LF, or that joins a CR and an LF, makes one break of them;
     // the caret goes past it.
-    m_anchor = m_cursor = snapped(from + with.size(), true);
+    m_anchor = m_cursor = snapped(end, true);
     m_caretAtRowEnd = false;
     m_preferredX = -1;
     ensureCursorVisible();
@@ -121,48 +126,36 @@ void NoteView::replaceSelection(QStringView with, EditHistory::Kind kind)
 
 void NoteView::undo()
 {
-    if (!m_history.canUndo())
-        return;
-    EditHistory::Step &step = m_history.undo();
-    try {
-        if (step.other)
-            swapText(*step.other);
-        else
-            applyStep(step.pos, step.inserted.size(), step.removed);
-    } catch (const std::bad_alloc &) {
-        m_history.redo();
-        QApplication::beep();
-        return;
-    }
-    m_anchor = m_cursor = snapped(step.other ? size() : step.pos + step.removed.size(), true);
-    m_caretAtRowEnd = false;
-    m_preferredX = -1;
-    ensureCursorVisible();
-    emit cursorPositionChanged();
-    announceCaret();
+    if (m_history.canUndo())
+        stepHistory(true);
 }
 
 void NoteView::redo()
 {
-    if (!m_history.canRedo())
-        return;
-    EditHistory::Step &step = m_history.redo();
+    if (m_history.canRedo())
+        stepHistory(false);
+}
+
+void NoteView::stepHistory(bool back)
+{
+    EditHistory::Step &step = back ? m_history.undo() : m_history.redo();
+    const QString &now = back ? step.removed : step.inserted;
+    const QString &gone = back ? step.inserted : step.removed;
     try {
         if (step.other)
             swapText(*step.other);
         else
-            applyStep(step.pos, step.removed.size(), step.inserted);
+            applyStep(step.pos, gone.size(), now);
     } catch (const std::bad_alloc &) {
-        m_history.undo();
+        // The step stays where it was, to be tried again.
+        if (back)
+            m_history.redo();
+        else
+            m_history.undo();
         QApplication::beep();
         return;
     }
-    m_anchor = m_cursor = snapped(step.other ? size() : step.pos + step.inserted.size(), true);
-    m_caretAtRowEnd = false;
-    m_preferredX = -1;
-    ensureCursorVisible();
-    emit cursorPositionChanged();
-    announceCaret();
+    caretAfterEdit(step.other ? size() : step.pos + now.size());
 }
 
 void NoteView::copy() const
