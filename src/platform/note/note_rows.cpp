@@ -16,6 +16,13 @@ qsizetype rowStart(const TextBuffer &text, qsizetype lineStart, qsizetype row)
     return start;
 }
 
+// The first of the long lines at or after line.
+template <typename LongLines> auto longLineFrom(LongLines &longLines, qsizetype line)
+{
+    return std::lower_bound(longLines.begin(), longLines.end(), line,
+                            [](const auto &l, qsizetype wanted) { return l.line < wanted; });
+}
+
 } // namespace
 
 void NoteRows::reset(const TextBuffer &text)
@@ -67,9 +74,7 @@ void NoteRows::reserve(const TextBuffer &text, qsizetype first, qsizetype oldLas
 
 void NoteRows::update(const TextBuffer &text, qsizetype first, qsizetype oldLast, qsizetype newLast)
 {
-    const auto from =
-        std::lower_bound(m_longLines.begin(), m_longLines.end(), first,
-                         [](const LongLine &l, qsizetype wanted) { return l.line < wanted; });
+    const auto from = longLineFrom(m_longLines, first);
     auto to = from;
     while (to != m_longLines.end() && to->line <= oldLast)
         ++to;
@@ -111,24 +116,19 @@ NoteRows::Row NoteRows::row(const TextBuffer &text, qsizetype row) const
 
 qsizetype NoteRows::firstRowOf(qsizetype line) const
 {
-    const auto longLine =
-        std::lower_bound(m_longLines.begin(), m_longLines.end(), line,
-                         [](const LongLine &l, qsizetype wanted) { return l.line < wanted; });
+    const auto longLine = longLineFrom(m_longLines, line);
     return line + (longLine == m_longLines.end() ? m_extraRows : longLine->extraBefore);
 }
 
 qsizetype NoteRows::rowOf(const TextBuffer &text, qsizetype pos) const
 {
     const qsizetype line = text.lineOf(pos);
-    const qsizetype first = firstRowOf(line);
-    const auto longLine =
-        std::lower_bound(m_longLines.begin(), m_longLines.end(), line,
-                         [](const LongLine &l, qsizetype wanted) { return l.line < wanted; });
+    const auto longLine = longLineFrom(m_longLines, line);
     if (longLine == m_longLines.end() || longLine->line != line)
-        return first;
+        return firstRowOf(line);
     const qsizetype lineStart = text.lineStart(line);
     qsizetype index = std::min((pos - lineStart) / noteRowLength, longLine->extraRows);
     if (index > 0 && pos < rowStart(text, lineStart, index))
         --index;
-    return first + index;
+    return line + longLine->extraBefore + index;
 }
