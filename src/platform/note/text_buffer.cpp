@@ -29,8 +29,7 @@ MappedArray<qsizetype> lineStartsOf(QStringView text)
     for (qsizetype i = 0; i < size; ++i) {
         // Most characters are passed over on the first test alone.
         const char16_t c = data[i];
-        if ((c <= cr || (c | 1) == u'\u2029') && endsLine(c) &&
-            !(c == cr && i + 1 < size && data[i + 1] == lf))
+        if ((c <= cr || (c | 1) == u'\u2029') && startsLine(c, i + 1 < size ? data[i + 1] : 0))
             starts.push_back(i + 1);
     }
     starts.shrink_to_fit();
