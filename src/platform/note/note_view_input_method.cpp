@@ -86,14 +86,9 @@ QVariant NoteView::inputMethodQuery(Qt::InputMethodQuery query) const
     switch (query) {
     case Qt::ImEnabled:
         return true;
-    case Qt::ImCursorRectangle: {
-        const qsizetype row = caretRow();
-        const QPointF origin = rowOrigin(row);
-        const qreal x = rowLayout(row).lineAt(0).cursorToX(
-            int(m_cursor - m_rows.row(m_buffer, row).start) + m_preeditCursor);
-        return QRect(int(origin.x() + x), int(origin.y()), 1, rowHeight())
-            .translated(viewport()->pos());
-    }
+    case Qt::ImCursorRectangle:
+        // The caret's row lays out the composed text at the caret, with its own caret in it.
+        return rowCursorRect(caretRow(), m_cursor + m_preeditCursor).translated(viewport()->pos());
     case Qt::ImFont:
         return font();
     case Qt::ImAbsolutePosition:
