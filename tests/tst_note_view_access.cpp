@@ -182,8 +182,10 @@ void tst_NoteViewAccess::offsetsOnALongLine()
 
     int start = -1;
     int end = -1;
-    // Offsets past the view's rows still lie on the document's first line.
-    for (const int offset : {0, 1023, 1024, 3000, int(line.size()) - 1, int(line.size()) + 1}) {
+    // Offsets on either side of the view's row edges still lie on the document's first line.
+    const int row = int(noteRowLength);
+    for (const int offset :
+         {0, row - 1, row, 1023, 1024, 3000, int(line.size()) - 1, int(line.size()) + 1}) {
         const QString at = access->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
         QCOMPARE(start, 0);
         QCOMPARE(end, line.size() + 2);
