@@ -175,8 +175,7 @@ void tst_Form1::closingDuringARetrieveEndsTheProgram()
     QFETCH(bool, progressFirst);
 
     // Either the fetch never ends, or it brings a document whose preparing outlasts the loop's
-    // first turn. The progress shows at once, or
-    // not before the window closes.
+    // first turn. The progress shows at once, or not before the window closes.
     auto gate = std::make_shared<Gate>();
     InetMaker stuck;
     if (!duringBuild)
