@@ -27,7 +27,7 @@ QByteArray latinWord(std::mt19937 &random)
 }
 
 // Two-byte sequences that all stand for a character: Shift_JIS kanji of JIS X 0208 rows 17-46
-// (leads 0x89-0x97) and hiragana, EUC-KR hangul syllables (leads 0xB0-0xC8).
+// (leads 0x89-0x97) and hiragana.
 QByteArray japaneseWord(std::mt19937 &random)
 {
     QByteArray word;
@@ -45,6 +45,7 @@ QByteArray japaneseWord(std::mt19937 &random)
     return word;
 }
 
+// EUC-KR hangul syllables (leads 0xB0-0xC8), each a character too.
 QByteArray koreanWord(std::mt19937 &random)
 {
     QByteArray word;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Quibbet's benchmark in build-bench and runs it: the Retrieve command against a bare
 # floor, keys typed into one-line documents, responsiveness during a slow transfer, start-up,
-# and the note's text buffer. Extra arguments go to the benchmark: --reps N (default 5),
-# --only WORD (e.g. "gzip", "keystrokes", "startup", "buffer").
+# and the note's text buffer and view. Extra arguments go to the benchmark: --reps N (default 5),
+# --only WORD (e.g. "gzip", "keystrokes", "startup", "buffer", "view").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -28,6 +28,7 @@ private slots:
     void closingDuringARetrieveEndsTheProgram();
     void oneProgressDialogFromTransferToNote();
     void failureShowsWithoutProgress();
+    void cancelWinsOverADocumentThatArrived();
     void fetchHoldsTheWindowsInput_data();
     void fetchHoldsTheWindowsInput();
 };
@@ -157,6 +158,23 @@ QString linesOfADocument()
         lines += u"a line of the document\n"_s;
     return lines;
 }
+
+// A fetch that brings text once the gate opens, and opens gone as its thread lets it go, when
+// the text is already the window's to take.
+class ArrivingJob : public GatedJob {
+public:
+    ArrivingJob(std::shared_ptr<Gate> gate, std::shared_ptr<Gate> gone)
+        : GatedJob(std::move(gate), u"the late document"_s)
+        , m_gone(std::move(gone))
+    {
+    }
+    ~ArrivingJob() override { m_gone->open(); }
+    ArrivingJob(const ArrivingJob &) = delete;
+    ArrivingJob &operator=(const ArrivingJob &) = delete;
+
+private:
+    std::shared_ptr<Gate> m_gone;
+};
 } // namespace
 
 void tst_Form1::closingDuringARetrieveEndsTheProgram_data()
@@ -175,8 +193,7 @@ void tst_Form1::closingDuringARetrieveEndsTheProgram()
     QFETCH(bool, progressFirst);
 
     // Either the fetch never ends, or it brings a document whose preparing outlasts the loop's
-    // first turn. The progress shows at once, or
-    // not before the window closes.
+    // first turn. The progress shows at once, or not before the window closes.
     auto gate = std::make_shared<Gate>();
     InetMaker stuck;
     if (!duringBuild)
@@ -275,6 +292,38 @@ void tst_Form1::failureShowsWithoutProgress()
     const QList<FakeMessageBox::Shown> expected{{u"Error opening URL"_s, u"refused"_s}};
     QCOMPARE(form.messages->shown, expected);
     QVERIFY(!progressBesideTheMessage);
+}
+
+// A Cancel clicked when the document has already arrived still cancels: the user asked for the
+// note as it was.
+void tst_Form1::cancelWinsOverADocumentThatArrived()
+{
+    auto gate = std::make_shared<Gate>();
+    auto gone = std::make_shared<Gate>();
+    FormFixture form(
+        nullptr,
+        [&](std::shared_ptr<BackgroundWait> wait) {
+            return std::make_unique<CurlInet>(
+                [&](const QString &) { return std::make_unique<ArrivingJob>(gate, gone); },
+                std::move(wait));
+        },
+        0);
+    bool arrived = false;
+    const AsProgressShows user([&](QProgressDialog &dialog) {
+        gate->open();
+        arrived = gone->waitFor(std::chrono::seconds(60));
+        dialog.findChild<QPushButton *>()->click();
+    });
+    form.txtNote()->setText(QStringLiteral("kept"));
+
+    form.txtURLbox()->setText(QStringLiteral("http://example.test/"));
+    form.Command1()->click();
+
+    QVERIFY(user.acted());
+    QVERIFY(arrived);
+    QCOMPARE(form.txtNote()->text(), QStringLiteral("kept"));
+    QVERIFY(form.messages->shown.isEmpty());
+    QVERIFY(!shownProgressDialog());
 }
 
 void tst_Form1::fetchHoldsTheWindowsInput_data()

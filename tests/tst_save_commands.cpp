@@ -114,6 +114,7 @@ private:
     std::shared_ptr<Gate> m_gone;
 };
 
+// Every name in the folder, hidden ones included, as a half-written file might be.
 QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -313,8 +314,7 @@ void tst_SaveCommands::failureLosesNothing()
     const QByteArray earlier("<p>the earlier file</p>\r\n");
     if (diskFull)
         writeFile(fileName, earlier);
-    const QStringList before =
-        QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList before = entries(dir.path());
 
     FormFixture form;
     const QString note = QString(4096, u'x') + QStringLiteral("\nline two");
@@ -333,8 +333,7 @@ void tst_SaveCommands::failureLosesNothing()
     QCOMPARE(form.txtNote()->text(), note);
     if (diskFull)
         QCOMPARE(contents(fileName), earlier);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             before);
+    QCOMPARE(entries(dir.path()), before);
 
     // The program goes on and the next save works.
     const QString good = dir.filePath(QStringLiteral("good.HTM"));

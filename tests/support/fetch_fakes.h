@@ -75,7 +75,7 @@ inline std::shared_ptr<BackgroundWait> progressAfter(int delayMs = progressDelay
     return std::make_shared<BackgroundWait>(delayMs);
 }
 
-// The fetch's progress dialog while it shows.
+// The progress dialog of the work being waited for, while it shows.
 inline QProgressDialog *shownProgressDialog()
 {
     for (QWidget *widget : QApplication::topLevelWidgets())
