@@ -1,5 +1,6 @@
 #include "awkward_passwords.h"
 #include "compressed_bodies.h"
+#include "failure_of.h"
 #include "fetch_fakes.h"
 #include "ftp_fixture.h"
 #include "gate.h"
@@ -76,12 +77,7 @@ QByteArray answer(const QByteArray &head, const QByteArray &body)
 // The description of the failure that fetching url raises; empty when the fetch succeeded.
 QString failureOf(CurlInet &inet, const QString &url)
 {
-    try {
-        inet.OpenURL(url);
-    } catch (const Failure &failure) {
-        return failure.description();
-    }
-    return {};
+    return ::failureOf([&] { inet.OpenURL(url); });
 }
 
 // The whole description, or its beginning when the expected one ends in "...".
