@@ -1,3 +1,4 @@
+#include "failure_of.h"
 #include "platform/base/failure.h"
 #include "platform/transfer/address_policy.h"
 
@@ -140,12 +141,7 @@ void tst_AddressPolicy::refusesHost()
 {
     QFETCH(QString, url);
     QFETCH(QString, description);
-    try {
-        checkedAddress(url);
-        QFAIL("The address was let through");
-    } catch (const Failure &failure) {
-        QCOMPARE(failure.description(), description);
-    }
+    QCOMPARE(failureOf([&] { checkedAddress(url); }), description);
 }
 
 void tst_AddressPolicy::refusesHostWithoutAsciiForm_data()
@@ -159,14 +155,8 @@ void tst_AddressPolicy::refusesHostWithoutAsciiForm_data()
 void tst_AddressPolicy::refusesHostWithoutAsciiForm()
 {
     QFETCH(QString, host);
-    try {
-        checkedAddress(u"http://"_s + host + u"/"_s);
-        QFAIL("The address was let through");
-    } catch (const Failure &failure) {
-        QCOMPARE(
-            failure.description(),
-            u"The address is not a valid URL (the host name %1 has no ASCII form)"_s.arg(host));
-    }
+    QCOMPARE(failureOf([&] { checkedAddress(u"http://"_s + host + u"/"_s); }),
+             u"The address is not a valid URL (the host name %1 has no ASCII form)"_s.arg(host));
 }
 
 // Failures name a host as people write it, a redirect's included.

@@ -54,6 +54,7 @@ void tst_ContentTypeHeaders::extractsMimeType_data()
     row("escaped quote within quotes does not end them",
         {"text/html; note=\"a\\\", text/plain\"; charset=koi8-r"}, word);
     row("charset then the same type in one header", {"text/html;charset=koi8-r,text/html"}, word);
+    row("whitespace around a comma", {"text/html; charset=koi8-r \t, \ttext/html"}, word);
 }
 
 void tst_ContentTypeHeaders::extractsMimeType()

@@ -1,5 +1,6 @@
 #include "awkward_passwords.h"
 #include "compressed_bodies.h"
+#include "failure_of.h"
 #include "fetch_fakes.h"
 #include "ftp_fixture.h"
 #include "gate.h"
@@ -76,12 +77,7 @@ QByteArray answer(const QByteArray &head, const QByteArray &body)
 // The description of the failure that fetching url raises; empty when the fetch succeeded.
 QString failureOf(CurlInet &inet, const QString &url)
 {
-    try {
-        inet.OpenURL(url);
-    } catch (const Failure &failure) {
-        return failure.description();
-    }
-    return {};
+    return ::failureOf([&] { inet.OpenURL(url); });
 }
 
 // The whole description, or its beginning when the expected one ends in "...".
@@ -753,12 +749,7 @@ void tst_CurlInet::refusesProxyAnswerForFtp()
     HttpFixture proxy;
     qputenv("ftp_proxy", proxy.url("").toUtf8());
     CurlInet inet(testLimits());
-    QString description;
-    try {
-        inet.OpenURL(QStringLiteral("ftp://127.0.0.1/file.txt"));
-    } catch (const Failure &failure) {
-        description = failure.description();
-    }
+    const QString description = failureOf(inet, QStringLiteral("ftp://127.0.0.1/file.txt"));
     qunsetenv("ftp_proxy");
     QCOMPARE(description, QStringLiteral("HTTP 404 Not Found"));
 }
@@ -817,15 +808,12 @@ void tst_CurlInet::refusesSelfSignedCertificate()
     QVERIFY2(match.hasMatch(), qPrintable(output));
 
     CurlInet inet(testLimits());
-    try {
-        inet.OpenURL(QStringLiteral("https://127.0.0.1:%1/").arg(match.captured(1)));
-        QFAIL("The transfer succeeded");
-    } catch (const Failure &failure) {
-        QCOMPARE(failure.description(),
-                 u"The server's certificate could not be verified: self-signed certificate"_s);
-    }
+    const QString description =
+        failureOf(inet, QStringLiteral("https://127.0.0.1:%1/").arg(match.captured(1)));
     server.kill();
     server.waitForFinished();
+    QCOMPARE(description,
+             u"The server's certificate could not be verified: self-signed certificate"_s);
 }
 
 // The dialog shows only once the delay has passed: however slow this machine, a transfer that

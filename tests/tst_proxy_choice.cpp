@@ -1,3 +1,4 @@
+#include "failure_of.h"
 #include "platform/base/failure.h"
 #include "platform/transfer/desktop_proxy.h"
 
@@ -78,12 +79,7 @@ void tst_ProxyChoice::refusesAnswerWithoutProxy()
 {
     QFETCH(QStringList, answer);
     QFETCH(QString, description);
-    try {
-        curlProxy(answer);
-        QFAIL("A proxy was chosen");
-    } catch (const Failure &failure) {
-        QCOMPARE(failure.description(), description);
-    }
+    QCOMPARE(failureOf([&] { curlProxy(answer); }), description);
 }
 
 void tst_ProxyChoice::asksWithoutSecrets_data()

@@ -60,6 +60,8 @@ void tst_RequestHeaders::weighsLanguages_data()
         << QStringList{u"de\r\nX-Injected: 1"_s, u"en"_s} << QByteArray("en");
     QTest::newRow("letters beyond ASCII left out")
         << QStringList{u"\u00e9"_s, u"en"_s} << QByteArray("en");
+    QTest::newRow("a tag over 35 letters left out")
+        << QStringList{QString(36, u'a'), QString(35, u'b')} << QByteArray(35, 'b');
 }
 
 void tst_RequestHeaders::weighsLanguages()

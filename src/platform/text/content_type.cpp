@@ -134,8 +134,8 @@ MimeType parseMimeType(QByteArrayView header)
     return result;
 }
 
-// Splits the joined values of several headers at the commas that are not within quotes, and
-// takes the spaces and tabs off each.
+// Splits the joined values of several headers at the commas that are not within quotes; each
+// value's surrounding whitespace is parseMimeType's to take off.
 QList<QByteArrayView> splitHeaderValues(QByteArrayView values)
 {
     QList<QByteArrayView> split;
@@ -154,12 +154,6 @@ QList<QByteArrayView> splitHeaderValues(QByteArrayView values)
         }
     }
     split.append(values.sliced(start, qMin(pos, values.size()) - start));
-    for (QByteArrayView &value : split) {
-        while (!value.isEmpty() && (value.front() == ' ' || value.front() == '\t'))
-            value = value.sliced(1);
-        while (!value.isEmpty() && (value.back() == ' ' || value.back() == '\t'))
-            value.chop(1);
-    }
     return split;
 }
 

@@ -1,28 +1,18 @@
 #include "platform/transfer/address_policy.h"
 
 #include "platform/base/failure.h"
+#include "platform/transfer/curl_url.h"
 
 #include <QFileInfo>
 #include <QUrl>
 
 #include <algorithm>
-#include <memory>
-#include <new>
 
 namespace {
 
-struct UrlCleanup {
-    void operator()(CURLU *url) const { curl_url_cleanup(url); }
-};
-
 QString urlPart(CURLU *url, CURLUPart part, unsigned int flags = 0)
 {
-    char *text = nullptr;
-    if (curl_url_get(url, part, &text, flags) != CURLUE_OK)
-        return {};
-    const QString value = QString::fromUtf8(text);
-    curl_free(text);
-    return value;
+    return QString::fromUtf8(curlUrlPart(url, part, flags));
 }
 
 // libcurl reads a folder as an empty document and waits forever on a pipe that nobody writes.
@@ -151,11 +141,7 @@ bool isServedScheme(const QString &scheme)
 UrlParts parseUrl(const QByteArray &address)
 {
     UrlParts parts;
-    const std::unique_ptr<CURLU, UrlCleanup> url(curl_url());
-    if (!url)
-        throw std::bad_alloc();
-    parts.error = curl_url_set(url.get(), CURLUPART_URL, address.constData(),
-                               CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME);
+    const CurlUrl url = parsedCurlUrl(address, parts.error);
     if (parts.error != CURLUE_OK)
         return parts;
     parts.valid = true;

@@ -1,19 +1,15 @@
 #include "platform/transfer/desktop_proxy.h"
 
 #include "platform/base/failure.h"
+#include "platform/transfer/curl_url.h"
 
 #include <curl/curl.h>
 #include <gio/gio.h>
 
 #include <cstdlib>
 #include <memory>
-#include <new>
 
 namespace {
-
-struct UrlFree {
-    void operator()(CURLU *url) const { curl_url_cleanup(url); }
-};
 
 struct StrvFree {
     void operator()(gchar **strings) const { g_strfreev(strings); }
@@ -22,16 +18,6 @@ struct StrvFree {
 struct ErrorFree {
     void operator()(GError *error) const { g_error_free(error); }
 };
-
-QByteArray urlText(CURLU *url)
-{
-    char *text = nullptr;
-    if (curl_url_get(url, CURLUPART_URL, &text, 0) != CURLUE_OK)
-        return {};
-    const QByteArray value(text);
-    curl_free(text);
-    return value;
-}
 
 QByteArray schemeOf(const QByteArray &proxy)
 {
@@ -92,26 +78,22 @@ bool proxyVariablesSet()
 
 QByteArray resolverAddress(const QByteArray &address)
 {
-    const std::unique_ptr<CURLU, UrlFree> url(curl_url());
-    if (!url)
-        throw std::bad_alloc();
-    if (curl_url_set(url.get(), CURLUPART_URL, address.constData(),
-                     CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    CURLUcode error = CURLUE_OK;
+    const CurlUrl url = parsedCurlUrl(address, error);
+    if (error != CURLUE_OK)
         return {};
     for (const CURLUPart part :
          {CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_OPTIONS, CURLUPART_FRAGMENT})
         curl_url_set(url.get(), part, nullptr, 0);
-    char *scheme = nullptr;
-    curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0);
-    const bool secure = scheme && qstricmp(scheme, "https") == 0;
-    curl_free(scheme);
+    const bool secure = curlUrlPart(url.get(), CURLUPART_SCHEME).toLower() == "https";
     // GIO refuses an address that is not a valid URI, as one with a stray '%' is; a resolver
     // needs only its scheme, host and port.
-    if (secure || !g_uri_is_valid(urlText(url.get()).constData(), G_URI_FLAGS_NONE, nullptr)) {
+    if (secure || !g_uri_is_valid(curlUrlPart(url.get(), CURLUPART_URL).constData(),
+                                  G_URI_FLAGS_NONE, nullptr)) {
         curl_url_set(url.get(), CURLUPART_PATH, "/", 0);
         curl_url_set(url.get(), CURLUPART_QUERY, nullptr, 0);
     }
-    return urlText(url.get());
+    return curlUrlPart(url.get(), CURLUPART_URL);
 }
 
 QByteArray curlProxy(const QStringList &answer)
